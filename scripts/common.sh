@@ -1,0 +1,60 @@
+# Shared set-up for ./test, ./run and ./bench: install what is missing, configure, build.
+# Sourced, not run.
+
+ARM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Debian packages the build, the tests and the demonstration need.
+ARM_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  libosmesa6-dev libglu1-mesa-dev libx11-dev libxext-dev
+  googletest libgtest-dev
+  xvfb xdotool x11-utils libpng-dev
+)
+
+arm_missing_packages() {
+  local p missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+# Installs the missing packages when run as root; otherwise names the one command to run.
+arm_install() {
+  local missing
+  missing=$(arm_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || return 1
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null || return 1
+  else
+    echo "missing packages; run as root:"
+    echo "  apt-get install -y $missing"
+    return 1
+  fi
+}
+
+# arm_build DIR [-D options...] [-- targets...]: configure (once) and build into DIR.
+arm_build() {
+  local dir=$1; shift
+  local opts=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do opts+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  targets=("$@")
+  mkdir -p "$(dirname "$dir")"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ARM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >"$dir.configure.log" 2>&1 \
+      || { cat "$dir.configure.log"; return 1; }
+  fi
+  local t=()
+  [ ${#targets[@]} -gt 0 ] && t=(--target "${targets[@]}")
+  cmake --build "$dir" "${t[@]}" -- -j"$(nproc)" >"$dir.build.log" 2>&1 \
+    || { grep -v '^\[' "$dir.build.log" | tail -n 60; return 1; }
+  grep -i 'warning' "$dir.build.log" | head -n 20
+  return 0
+}
