@@ -1,0 +1,12 @@
+// The arm scene as the demonstration draws it, for the benchmark programs that
+// do not go through the frame: the same GL calls, in the same order, on
+// whatever context is current.
+#pragma once
+
+// Light 0 and depth test; call once with a fresh context.
+void sceneInit();
+// Viewport, projection and the eye translation.
+void sceneResize(int width, int height);
+// One frame at the start angles, ending with glFlush (the present is the
+// caller's).
+void scenePaint();
