@@ -1,0 +1,90 @@
+// The real shape library drawing through the real OSMesa and GLU, into a
+// buffer of our own: no window involved.
+#include "shapes/shapes.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/osmesa.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int side = 64;
+
+class ShapeOsmesa : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One rasterizer thread is faster for a frame this small.
+    setenv("LP_NUM_THREADS", "0", 1);
+    context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
+    ASSERT_NE(context, nullptr);
+    pixels.assign(side * side, 0);
+    ASSERT_TRUE(OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, side, side));
+    glViewport(0, 0, side, side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+  }
+  void TearDown() override {
+    if (context) OSMesaDestroyContext(context);
+  }
+
+  void clear() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Pixels whose green channel exceeds threshold, after flushing the frame.
+  int pixelsAbove(int threshold) {
+    glFlush();
+    int n = 0;
+    for (std::uint32_t p : pixels) n += int((p >> 8) & 0xff) > threshold;
+    return n;
+  }
+
+  std::uint32_t at(int x, int y) {
+    glFlush();
+    return pixels[y * side + x];
+  }
+
+  OSMesaContext context = nullptr;
+  std::vector<std::uint32_t> pixels;
+};
+
+TEST_F(ShapeOsmesa, BoxShowsInThePixels) {
+  clear();
+  glColor3f(1, 1, 1);
+  shapeBoxSolid(2.0, 1.0, 1.0);
+  // The box spans x -1..1, y -0.5..0.5 of the -2..2 view: a 32 by 16 patch.
+  EXPECT_EQ(at(side / 2, side / 2) & 0xffffff, 0xffffffu);
+  EXPECT_EQ(at(2, 2) & 0xffffff, 0u);
+  EXPECT_EQ(pixelsAbove(128), 32 * 16);
+
+  // The replay draws the same.
+  clear();
+  shapeBoxSolid(2.0, 1.0, 1.0);
+  EXPECT_EQ(pixelsAbove(128), 32 * 16);
+}
+
+// GLU's own GL calls must reach OSMesa, not another GL library.
+TEST_F(ShapeOsmesa, GluPerspectiveReachesTheContext) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(90.0, 1.0, 1.0, 10.0);
+  double m[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, m);
+  EXPECT_NEAR(m[0], 1.0, 1e-6);
+  EXPECT_NEAR(m[5], 1.0, 1e-6);
+  EXPECT_NEAR(m[10], -11.0 / 9.0, 1e-6);
+  EXPECT_NEAR(m[11], -1.0, 1e-6);
+  EXPECT_NEAR(m[14], -20.0 / 9.0, 1e-6);
+  EXPECT_NEAR(m[15], 0.0, 1e-6);
+}
+
+}  // namespace
