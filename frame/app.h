@@ -68,3 +68,66 @@ int appDispatchKey(int key, int modifiers);
 int appDispatchButtonDown(int x, int y, int bits);
 int appDispatchButtonUp(int x, int y, int bits);
 int appDispatchPointerMove(int x, int y, int bits);
+
+// Visual flags (tkVisualIndexed, tkVisualDouble), kept here and handed to the
+// toolkit. Set before appOpenWindow.
+void appSetVisualFlags(int flags);
+int appGetVisualFlags();
+// Outer top-left corner (x = CW_USEDEFAULT: the platform chooses) and client
+// size for the next opening.
+void appPlaceWindow(int x, int y, int width, int height);
+
+// Opens the window with the title. When the first attempt fails and the flags
+// lack tkVisualDouble, tries once more double-buffered; if that works it says
+// so on standard error, adds tkVisualDouble to the flags and draws and reads
+// in the front buffer. On success it fills the toolkit's resize, spare,
+// button and key slots with the frame's handlers, binds Escape to appExitNow,
+// sets the clear values and loads the identity, and returns 1. Returns 0,
+// having installed nothing, when no window could be opened.
+int appOpenWindow(const char* title);
+
+// Stores the handler in the resize slot and in the spare slot. Set it after
+// appOpenWindow, which installs appDefaultResize.
+void appSetResizeHandler(TkResizeHandler handler);
+void appSetSpareHandler(TkSpareHandler handler);
+void appSetIdleHandler(TkIdleHandler handler);
+// Nonzero: appRunEventLoop installs an empty idle handler, so the window is
+// painted again whenever the queue runs empty. Read when the loop starts.
+void appSetContinuousRedraw(int on);
+// Stores the paint handler and runs the toolkit's loop until the window is
+// closed; returns 0.
+int appRunEventLoop(TkPaintHandler paint);
+
+// Shows the back buffer of a double-buffered window.
+void appPresentFrame();
+// The cursor relative to the client area's top-left corner.
+void appGetPointerPosition(int* x, int* y);
+// Always 320 by 200, whatever the window's size.
+void appGetFixedSize(int* width, int* height);
+// Destroys the window and the current GL context and empties the four
+// binding tables.
+void appShutWindow();
+// Destroys the window and ends the process at once with exit status 0.
+// Also a key handler: appOpenWindow binds it to Escape.
+[[noreturn]] void appExitNow();
+
+// Spare values: stored and returned, read by nothing else (3 and 0 at start).
+void appSetSpareWord(int value);
+int appGetSpareWord();
+void appSetSpareNumber(int value);
+int appGetSpareNumber();
+
+// The frame's resize handler: viewport over the whole client area, an
+// orthographic projection of one unit per pixel with the origin at the lower
+// left, and the identity as the current modelview matrix.
+void appDefaultResize(int width, int height);
+void appEmptySpareHandler();
+void appEmptyIdleHandler();
+
+// The toolkit's palette operations for a colour-index window, forwarded
+// unchanged; see toolkit/tk.h for what each does.
+void appSetPaletteEntry(int index, float red, float green, float blue);
+void appSetBlockRamp(int a, int b);
+void appSetLinearGreys();
+void appLoadPaletteColors(int count, const TkColorTriple* colors);
+int appCountPaletteEntries();
