@@ -18,7 +18,8 @@ struct WsSurface {
 struct WsSurfaceListener {
   // The client size changed and the old buffer is gone; `surface` is the new
   // one (pixels null when no buffer of that size could be had). Called before
-  // WM_SIZE reaches the window procedure.
+  // WM_SIZE reaches the window procedure, and with pixels null when the window
+  // is being destroyed.
   void (*resized)(HWND window, const WsSurface* surface, void* user);
   // EndPaint ran for the window.
   void (*paintEnded)(HWND window, void* user);
@@ -28,6 +29,8 @@ struct WsSurfaceListener {
 // The window's current buffer; false for an unknown window or when no buffer
 // of the client size could be had (surface->pixels is then null).
 bool wsGetSurface(HWND window, WsSurface* surface);
+// Whether the window exists.
+bool wsWindowExists(HWND window);
 // Waits until the display has stopped reading the buffer, so that it can be
 // written again.
 void wsSurfaceWillWrite(HWND window);

@@ -1,0 +1,286 @@
+// The queue's order and filters, paint synthesis, key state, characters,
+// capture and the wait at an empty queue.
+#include "tests/platform/winsys_fixture.h"
+
+namespace {
+
+std::vector<UINT> drain(HWND filter = nullptr) {
+  std::vector<UINT> out;
+  MSG m;
+  while (PeekMessageA(&m, filter, 0, 0, PM_REMOVE)) {
+    out.push_back(m.message);
+    if (m.message == WM_PAINT) DispatchMessageA(&m);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WinsysTest, PostedAndInputInArrivalOrderThenQuitThenPaint) {
+  HWND h = openShown();
+  settle(h);
+  InvalidateRect(h, nullptr, FALSE);
+  PostMessageA(h, WM_USER, 1, 2);
+  wstest::keyDown(h, VK_LEFT);
+  PostQuitMessage(7);
+  wstest::pointerMove(h, 1, 1);
+  MSG m;
+  std::vector<UINT> order;
+  BOOL r;
+  while ((r = GetMessageA(&m, nullptr, 0, 0)) != 0) order.push_back(m.message);
+  std::vector<UINT> expected = {WM_USER, WM_KEYDOWN, WM_MOUSEMOVE};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  EXPECT_EQ(m.wParam, WPARAM(7));
+  EXPECT_FALSE(wstest::quitPosted()) << "taken";
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_PAINT)) << "paint comes last";
+  EXPECT_EQ(m.hwnd, h);
+}
+
+TEST_F(WinsysTest, PaintIsNeverQueuedAndIsCoalesced) {
+  HWND h = openShown();
+  settle(h);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "validated";
+  InvalidateRect(h, nullptr, FALSE);
+  RECT part{1, 1, 5, 5};
+  InvalidateRect(h, &part, FALSE);
+  EXPECT_EQ(wstest::queuedMessages(), 0);
+  EXPECT_TRUE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_REMOVE));
+  EXPECT_TRUE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "removing does not validate";
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_PAINT}) << "one paint for two invalidations";
+  EXPECT_FALSE(wstest::paintPending(h));
+
+  HWND hidden = open();
+  InvalidateRect(hidden, nullptr, TRUE);
+  EXPECT_TRUE(wstest::paintPending(hidden));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) << "a hidden window gets no paint";
+}
+
+TEST_F(WinsysTest, PeekFiltersAndNoRemove) {
+  HWND a = openShown();
+  HWND b = openShown();
+  settle(a);
+  settle(b);
+  PostMessageA(a, WM_USER, 1, 0);
+  PostMessageA(b, WM_USER, 2, 0);
+  PostMessageA(a, WM_CLOSE + 0, 3, 0);
+  MSG m;
+  struct Case {
+    const char* name;
+    HWND hwnd;
+    UINT min, max;
+    bool found;
+    WPARAM wParam;
+  } cases[] = {
+      {"any", nullptr, 0, 0, true, 1},
+      {"window b", b, 0, 0, true, 2},
+      {"range", nullptr, WM_CLOSE, WM_CLOSE, true, 3},
+      {"range and window", b, WM_CLOSE, WM_CLOSE, false, 0},
+      {"paint range", nullptr, WM_PAINT, WM_PAINT, false, 0},
+  };
+  for (const Case& c : cases) {
+    BOOL r = PeekMessageA(&m, c.hwnd, c.min, c.max, PM_NOREMOVE);
+    EXPECT_EQ(r != 0, c.found) << "case " << c.name;
+    if (c.found) {
+      EXPECT_EQ(m.wParam, c.wParam) << "case " << c.name;
+    }
+  }
+  EXPECT_EQ(wstest::queuedMessages(), 3) << "PM_NOREMOVE leaves them";
+  ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, WPARAM(2));
+  EXPECT_EQ(wstest::queuedMessages(), 2);
+  EXPECT_EQ(PostMessageA(reinterpret_cast<HWND>(std::uintptr_t(0x00019999)), WM_USER, 0, 0), FALSE)
+      << "no such window";
+}
+
+TEST_F(WinsysTest, BeginPaintErasesOnlyWhenAsked) {
+  HWND h = openShown(2, 2);
+  settle(h);
+  struct Case {
+    const char* name;
+    BOOL first, second;
+    bool erased;
+  } cases[] = {{"no erase", FALSE, FALSE, false},
+               {"erase", TRUE, TRUE, true},
+               {"erase once among two", FALSE, TRUE, true}};
+  for (const Case& c : cases) {
+    received().clear();
+    InvalidateRect(h, nullptr, c.first);
+    InvalidateRect(h, nullptr, c.second);
+    PAINTSTRUCT ps;
+    EXPECT_EQ(BeginPaint(h, &ps), GetDC(h)) << "case " << c.name;
+    EXPECT_EQ(ps.rcPaint.right, 2) << "case " << c.name;
+    EXPECT_EQ(!received().empty() && received()[0].message == WM_ERASEBKGND, c.erased)
+        << "case " << c.name;
+    EXPECT_FALSE(wstest::paintPending(h)) << "case " << c.name;
+    EndPaint(h, &ps);
+  }
+}
+
+TEST_F(WinsysTest, CaptureDeliversOutsideWithSignedCoordinates) {
+  HWND h = openShown(100, 100);
+  settle(h);
+  wstest::pointerMove(h, -3, 10);
+  wstest::buttonUp(h, 0, 150, 10);
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "outside and not captured";
+  wstest::buttonDown(h, 0, 10, 20);
+  EXPECT_EQ(SetCapture(h), nullptr);
+  EXPECT_EQ(wstest::captureWindow(), h);
+  wstest::buttonDown(h, 2, 10, 20);
+  wstest::pointerMove(h, -3, -4);
+  wstest::buttonUp(h, 0, -3, 200);
+  MSG m;
+  struct Want {
+    UINT message;
+    WPARAM flags;
+    int x, y;
+  } want[] = {{WM_LBUTTONDOWN, MK_LBUTTON, 10, 20},
+              {WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON, 10, 20},
+              {WM_MOUSEMOVE, MK_LBUTTON | MK_MBUTTON, -3, -4},
+              {WM_LBUTTONUP, MK_MBUTTON, -3, 200}};
+  for (const Want& w : want) {
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, w.message);
+    EXPECT_EQ(m.wParam, w.flags) << "message " << w.message;
+    EXPECT_EQ(GET_X_LPARAM(m.lParam), w.x) << "message " << w.message;
+    EXPECT_EQ(GET_Y_LPARAM(m.lParam), w.y) << "message " << w.message;
+    EXPECT_EQ(LOWORD(m.lParam), WORD(w.x)) << "message " << w.message;
+  }
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(wstest::captureWindow(), nullptr);
+  wstest::pointerMove(h, -3, -4);
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "released";
+}
+
+TEST_F(WinsysTest, KeyStateFollowsTheQueueReaderAndToggles) {
+  HWND h = openShown();
+  settle(h);
+  MSG m;
+  wstest::keyDown(h, VK_SHIFT);
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0) << "not yet taken from the queue";
+  PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0) << "peeking without removing changes nothing";
+  PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(GetKeyState(VK_SHIFT), short(0x8001)) << "down and toggled";
+  wstest::keyDown(h, VK_SHIFT, true);
+  PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(m.lParam & (LPARAM(1) << 30), LPARAM(1) << 30) << "repeat has its previous-state bit";
+  EXPECT_EQ(GetKeyState(VK_SHIFT), short(0x8001)) << "a repeat does not toggle";
+  wstest::keyUp(h, VK_SHIFT);
+  PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(m.message, UINT(WM_KEYUP));
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 1) << "up, toggled bit alone";
+  wstest::tapKey(h, VK_SHIFT);
+  drain();
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0) << "second press toggles back";
+  EXPECT_EQ(GetKeyState(-1), 0);
+  EXPECT_EQ(GetKeyState(256), 0);
+}
+
+TEST_F(WinsysTest, TranslateMessageMakesCharactersOfTheUsLayout) {
+  HWND h = openShown();
+  settle(h);
+  struct Case {
+    const char* name;
+    UINT vk;
+    bool shift, caps;
+    unsigned chr;  // 0: no WM_CHAR
+  } cases[] = {
+      {"z", 'Z', false, false, 'z'},       {"Shift z", 'Z', true, false, 'Z'},
+      {"Caps z", 'Z', false, true, 'Z'},   {"Shift Caps z", 'Z', true, true, 'z'},
+      {"digit", '5', false, false, '5'},   {"Shift 1", '1', true, false, '!'},
+      {"space", VK_SPACE, false, false, 32}, {"return", VK_RETURN, false, false, 13},
+      {"escape", VK_ESCAPE, false, false, 27}, {"tab", VK_TAB, false, false, 9},
+      {"backspace", VK_BACK, false, false, 8}, {"F1", VK_F1, false, false, 0},
+      {"left", VK_LEFT, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.caps) wstest::tapKey(h, VK_CAPITAL);
+    if (c.shift) wstest::keyDown(h, VK_SHIFT);
+    wstest::tapKey(h, c.vk);
+    if (c.shift) wstest::keyUp(h, VK_SHIFT);
+    if (c.caps) wstest::tapKey(h, VK_CAPITAL);
+    // The character follows its key-down at once, before the key-up and
+    // before Shift is released, so the key state it is read with holds Shift.
+    std::vector<UINT> order;
+    std::vector<WPARAM> chars;
+    bool shiftAtChar = false;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      if (m.wParam == c.vk || m.message == WM_CHAR) order.push_back(m.message);
+      if (m.message == WM_CHAR) {
+        chars.push_back(m.wParam);
+        shiftAtChar = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      }
+    }
+    if (c.chr) {
+      ASSERT_EQ(chars.size(), 1u) << "case " << c.name;
+      EXPECT_EQ(chars[0], WPARAM(c.chr)) << "case " << c.name;
+      EXPECT_EQ(order, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP})) << "case " << c.name;
+      EXPECT_EQ(shiftAtChar, c.shift) << "case " << c.name;
+    } else {
+      EXPECT_TRUE(chars.empty()) << "case " << c.name;
+    }
+  }
+  MSG up{h, WM_KEYUP, 'A', 0, 0, {0, 0}, 'a'};
+  EXPECT_TRUE(TranslateMessage(&up));
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "a key-up makes no character";
+  MSG other{h, WM_USER, 0, 0, 0, {0, 0}, 'a'};
+  EXPECT_FALSE(TranslateMessage(&other));
+}
+
+TEST_F(WinsysTest, TypeCharPostsTheCharacterAlone) {
+  HWND h = openShown();
+  settle(h);
+  wstest::typeChar(h, 47);
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_CHAR));
+  EXPECT_EQ(m.wParam, WPARAM(47));
+  EXPECT_EQ(wstest::queuedMessages(), 0);
+}
+
+namespace {
+int scriptCalls = 0;
+void injectKeyOnce(void* user) {
+  if (scriptCalls++ == 0) wstest::keyDown(*static_cast<HWND*>(user), VK_UP);
+}
+}  // namespace
+
+TEST_F(WinsysTest, WaitAtEmptyQueueRunsTheScriptThenClosesEveryWindow) {
+  HWND a = openShown();
+  HWND b = openShown();
+  settle(a);
+  settle(b);
+  scriptCalls = 0;
+  wstest::onWait(injectKeyOnce, &a);
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(scriptCalls, 1);
+  EXPECT_FALSE(wstest::ranOutOfInput());
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(scriptCalls, 2);
+  EXPECT_TRUE(wstest::ranOutOfInput());
+  std::vector<HWND> closed;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    EXPECT_EQ(m.message, UINT(WM_CLOSE));
+    closed.push_back(m.hwnd);
+    DispatchMessageA(&m);
+  }
+  EXPECT_EQ(closed, (std::vector<HWND>{a, b}));
+  EXPECT_FALSE(wstest::isWindow(a));
+  EXPECT_FALSE(wstest::isWindow(b));
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), -1) << "nothing can come any more: no hang";
+}
+
+TEST_F(WinsysTest, WaitReturnsAtOnceWhenSomethingIsThere) {
+  HWND h = openShown();
+  scriptCalls = 0;
+  wstest::onWait(injectKeyOnce, &h);
+  EXPECT_TRUE(WaitMessage()) << "the pending paint";
+  EXPECT_EQ(scriptCalls, 0);
+}
