@@ -1,0 +1,590 @@
+// The x11 backend through the stand-in's calls, on a private Xvfb display:
+// frames read back from the server, real key and button presses (xdotool),
+// the close button, the message box, and a missing or lost display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/winsys/winsys.h"
+#include "platform/winsys/winsys_surface.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool shiftDown;  // GetKeyState(VK_SHIFT) while the message was handled
+};
+std::vector<Seen> seen;
+
+LRESULT recordingProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({message, wParam, lParam, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      SetCapture(h);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      ReleaseCapture();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(h, message, wParam, lParam);
+  }
+}
+
+// A window of the given client rectangle, shown.
+HWND openWindow(const char* title, int x, int y, int width, int height) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = recordingProc;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = "tkLibWClass";
+  RegisterClassA(&wc);  // a second registration in the process fails; the first holds
+  RECT r{x, y, x + width, y + height};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND w = CreateWindowExA(0, "tkLibWClass", title, WS_OVERLAPPEDWINDOW, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  if (w) ShowWindow(w, SW_SHOWDEFAULT);
+  return w;
+}
+
+void drain() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the stand-in's queue until done() holds or the time runs out.
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    drain();
+    if (done()) return true;
+    if (Clock::now() > end) return false;
+    usleep(5000);
+  }
+}
+
+void pumpFor(int ms) {
+  pumpUntil([] { return false; }, ms);
+}
+
+bool sawMessage(UINT message, WPARAM wParam) {
+  for (const Seen& s : seen)
+    if (s.message == message && s.wParam == wParam) return true;
+  return false;
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::uint32_t patternAt(int x, int y) {
+  return 0x5A0000u | (std::uint32_t(x & 0xFF) << 8) | std::uint32_t(y & 0xFF);
+}
+
+// Writes patternAt into the window's buffer and presents it.
+void presentPattern(HWND w, int width, int height) {
+  WsSurface s;
+  ASSERT_TRUE(wsGetSurface(w, &s));
+  ASSERT_EQ(s.width, width);
+  ASSERT_EQ(s.height, height);
+  ASSERT_GE(s.stride, width * 4);
+  wsSurfaceWillWrite(w);
+  for (int y = 0; y < height; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s.pixels) + std::size_t(y) * s.stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t c = patternAt(x, y);
+      row[x * 4 + 0] = c & 0xFF;
+      row[x * 4 + 1] = (c >> 8) & 0xFF;
+      row[x * 4 + 2] = (c >> 16) & 0xFF;
+      row[x * 4 + 3] = 0xFF;
+    }
+  }
+  wsSurfacePresent(w);
+}
+
+class X11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seen.clear();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+      close(fds[0]);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number it chose once it accepts connections.
+    std::string number;
+    auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (probeDisplay) XCloseDisplay(probeDisplay);
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+
+  // The test's own connection, to look at what the server shows.
+  Display* probe() {
+    if (!probeDisplay) probeDisplay = XOpenDisplay(display.c_str());
+    return probeDisplay;
+  }
+
+  // The top-level window with this title, or 0.
+  Window findByTitle(const std::string& title) {
+    Display* d = probe();
+    Window rootReturn, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+          if (title == name) found = children[i];
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  // Waits, running the queue, until the window is on the screen; its id.
+  Window waitViewable(const std::string& title) {
+    Window found = 0;
+    pumpUntil([&] {
+      found = findByTitle(title);
+      XWindowAttributes a;
+      return found && XGetWindowAttributes(probe(), found, &a) && a.map_state == IsViewable;
+    });
+    // Let the first expose and paint go by.
+    pumpFor(300);
+    return found;
+  }
+
+  // Reads the window's pixels from the server until they show the pattern.
+  bool serverShowsPattern(Window xid, int width, int height) {
+    const int xs[] = {0, 1, width / 2, width - 1};
+    const int ys[] = {0, 1, height / 2, height - 1};
+    auto end = Clock::now() + std::chrono::seconds(3);
+    do {
+      XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
+      if (image) {
+        bool all = true;
+        for (int y : ys)
+          for (int x : xs) all = all && (XGetPixel(image, x, y) & 0xFFFFFF) == patternAt(x, y);
+        XDestroyImage(image);
+        if (all) return true;
+      }
+      usleep(20000);
+    } while (Clock::now() < end);
+    return false;
+  }
+
+  pid_t server = -1;
+  std::string display;
+  Display* probeDisplay = nullptr;
+};
+
+TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
+  HWND w = openWindow("frame \xC3\xA9", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("frame \xE9");  // WM_NAME is Latin-1
+  ASSERT_NE(xid, 0u);
+
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(probe(), xid, &a));
+  int x, y;
+  Window child;
+  XTranslateCoordinates(probe(), xid, a.root, 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 100);
+  EXPECT_EQ(a.width, 200);
+  EXPECT_EQ(a.height, 150);
+
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(probe(), xid, &hint));
+  EXPECT_STREQ(hint.res_class, "tkLibWClass");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* utf8 = nullptr;
+  XGetWindowProperty(probe(), xid, XInternAtom(probe(), "_NET_WM_NAME", False), 0, 64, False,
+                     XInternAtom(probe(), "UTF8_STRING", False), &type, &format, &items, &after,
+                     &utf8);
+  ASSERT_NE(utf8, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), items), "frame \xC3\xA9");
+  XFree(utf8);
+
+  presentPattern(w, 200, 150);
+  EXPECT_TRUE(serverShowsPattern(xid, 200, 150));
+}
+
+TEST_F(X11Test, ServerResizeAndMoveReachTheWindow) {
+  HWND w = openWindow("resize", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("resize");
+  ASSERT_NE(xid, 0u);
+  seen.clear();
+  XMoveResizeWindow(probe(), xid, 300, 200, 320, 240);
+  XFlush(probe());
+  EXPECT_TRUE(pumpUntil([] {
+    return sawMessage(WM_SIZE, SIZE_RESTORED) && sawMessage(WM_MOVE, 0);
+  }));
+  for (const Seen& s : seen) {
+    if (s.message == WM_SIZE) {
+      EXPECT_EQ(LOWORD(s.lParam), 320);
+      EXPECT_EQ(HIWORD(s.lParam), 240);
+    }
+    if (s.message == WM_MOVE) {
+      EXPECT_EQ(GET_X_LPARAM(s.lParam), 300);
+      EXPECT_EQ(GET_Y_LPARAM(s.lParam), 200);
+    }
+  }
+  RECT client;
+  ASSERT_TRUE(GetClientRect(w, &client));
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240);
+  pumpFor(200);
+  presentPattern(w, 320, 240);
+  EXPECT_TRUE(serverShowsPattern(xid, 320, 240));
+}
+
+TEST_F(X11Test, KeysArriveAsVirtualKeysWithTheirCharacters) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> presses;  // one xdotool key command each
+    UINT vk;
+    unsigned chr;  // 0: no WM_CHAR
+    bool shift;
+  };
+  const Case cases[] = {
+      {"z", {"z"}, 'Z', 'z', false},
+      {"shift+z", {"shift+z"}, 'Z', 'Z', true},
+      {"shift+1", {"shift+1"}, '1', '!', true},
+      {"7", {"7"}, '7', '7', false},
+      {"ctrl+a", {"ctrl+a"}, 'A', 1, false},
+      {"Return", {"Return"}, VK_RETURN, 13, false},
+      {"Escape", {"Escape"}, VK_ESCAPE, 27, false},
+      {"space", {"space"}, VK_SPACE, ' ', false},
+      {"Left", {"Left"}, VK_LEFT, 0, false},
+      {"Up", {"Up"}, VK_UP, 0, false},
+      {"Right", {"Right"}, VK_RIGHT, 0, false},
+      {"Down", {"Down"}, VK_DOWN, 0, false},
+      {"KP_Up", {"KP_Up"}, VK_UP, 0, false},
+      {"F1", {"F1"}, VK_F1, 0, false},
+      {"F12", {"F12"}, VK_F12, 0, false},
+      {"Tab", {"Tab"}, VK_TAB, 9, false},
+      {"Delete", {"Delete"}, VK_DELETE, 0, false},
+      {"Home", {"Home"}, VK_HOME, 0, false},
+      {"End", {"End"}, VK_END, 0, false},
+      {"Prior", {"Prior"}, VK_PRIOR, 0, false},
+      {"Next", {"Next"}, VK_NEXT, 0, false},
+      {"Insert", {"Insert"}, VK_INSERT, 0, false},
+      {"BackSpace", {"BackSpace"}, VK_BACK, 8, false},
+      {"comma", {"comma"}, VK_OEM_COMMA, ',', false},
+      {"shift+slash", {"shift+slash"}, VK_OEM_2, '?', true},
+      {"bracketleft", {"bracketleft"}, VK_OEM_4, '[', false},
+      {"Control_R", {"Control_R"}, VK_CONTROL, 0, false},
+      {"Shift_R", {"Shift_R"}, VK_SHIFT, 0, true},
+      {"Shift_L", {"Shift_L"}, VK_SHIFT, 0, true},
+      {"Caps Lock z", {"Caps_Lock", "z", "Caps_Lock"}, 'Z', 'Z', false},
+  };
+  HWND w = openWindow("keys", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("keys");
+  ASSERT_NE(xid, 0u);
+  for (const Case& c : cases) {
+    seen.clear();
+    for (const std::string& p : c.presses)
+      ASSERT_EQ(run("xdotool key --window " + std::to_string(xid) + " " + p), 0)
+          << "case " << c.name;
+    ASSERT_TRUE(pumpUntil([&] { return sawMessage(WM_KEYUP, c.vk); })) << "case " << c.name;
+    int downs = 0;
+    std::vector<unsigned> chars;
+    for (const Seen& s : seen) {
+      // A fresh key-down; xdotool presses a right-hand modifier after its
+      // left-hand twin, which is then a repeat of the same virtual key.
+      if (s.message == WM_KEYDOWN && s.wParam == c.vk && !(s.lParam & (1 << 30))) {
+        ++downs;
+        EXPECT_EQ(s.shiftDown, c.shift) << "case " << c.name;
+      }
+      if (s.message == WM_CHAR) chars.push_back(unsigned(s.wParam));
+    }
+    EXPECT_EQ(downs, 1) << "case " << c.name;
+    std::vector<unsigned> expected;
+    if (c.chr) expected.push_back(c.chr);
+    EXPECT_EQ(chars, expected) << "case " << c.name;
+  }
+}
+
+TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
+  HWND w = openWindow("repeat", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitViewable("repeat"), 0u);
+  seen.clear();
+  // A real press, held past the server's repeat delay, on the focused window.
+  ASSERT_EQ(run("xdotool keydown a sleep 1.2 keyup a"), 0);
+  ASSERT_TRUE(pumpUntil([] { return sawMessage(WM_KEYUP, 'A'); }));
+  std::vector<UINT> keys;  // WM_KEYDOWN as 'd', repeat as 'r', WM_KEYUP as 'u'
+  int chars = 0;
+  for (const Seen& s : seen) {
+    if (s.message == WM_KEYDOWN && s.wParam == 'A') keys.push_back(s.lParam & (1 << 30) ? 'r' : 'd');
+    if (s.message == WM_KEYUP && s.wParam == 'A') keys.push_back('u');
+    if (s.message == WM_CHAR && s.wParam == 'a') ++chars;
+  }
+  ASSERT_GE(keys.size(), 4u) << "no repeats arrived";
+  EXPECT_EQ(keys.front(), UINT('d'));
+  EXPECT_EQ(keys.back(), UINT('u'));
+  for (std::size_t i = 1; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i], UINT('r')) << "at " << i;
+  EXPECT_EQ(chars, int(keys.size()) - 1);
+}
+
+TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
+  struct Case {
+    const char* name;
+    int xButton;
+    UINT down, up;
+    int releaseX, releaseY;  // on the screen; the client area starts at (100, 100)
+  };
+  const Case cases[] = {
+      {"left, released left of the window", 1, WM_LBUTTONDOWN, WM_LBUTTONUP, 97, 130},
+      {"right, released above the window", 3, WM_RBUTTONDOWN, WM_RBUTTONUP, 150, 95},
+      {"middle, released right of the window", 2, WM_MBUTTONDOWN, WM_MBUTTONUP, 310, 130},
+  };
+  HWND w = openWindow("buttons", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitViewable("buttons"), 0u);
+  for (const Case& c : cases) {
+    seen.clear();
+    std::string b = std::to_string(c.xButton);
+    // The press is handled (and the capture set) before the pointer leaves, as
+    // with a hand on the mouse.
+    ASSERT_EQ(run("xdotool mousemove 150 130 mousedown " + b), 0) << "case " << c.name;
+    ASSERT_TRUE(pumpUntil([&] { return sawMessage(c.down, c.down == WM_LBUTTONDOWN ? MK_LBUTTON
+                                                   : c.down == WM_RBUTTONDOWN  ? MK_RBUTTON
+                                                                               : MK_MBUTTON); }))
+        << "case " << c.name;
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(c.releaseX) + " " +
+                  std::to_string(c.releaseY) + " mouseup " + b),
+              0)
+        << "case " << c.name;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (const Seen& s : seen)
+        if (s.message == c.up) return true;
+      return false;
+    })) << "case " << c.name;
+    int wantX = c.releaseX - 100, wantY = c.releaseY - 100;
+    bool down = false, movedOut = false, up = false;
+    for (const Seen& s : seen) {
+      int x = GET_X_LPARAM(s.lParam), y = GET_Y_LPARAM(s.lParam);
+      if (s.message == c.down) {
+        down = true;
+        EXPECT_EQ(x, 50) << "case " << c.name;
+        EXPECT_EQ(y, 30) << "case " << c.name;
+      }
+      if (s.message == WM_MOUSEMOVE && down && x == wantX && y == wantY) movedOut = true;
+      if (s.message == c.up) {
+        up = true;
+        EXPECT_EQ(x, wantX) << "case " << c.name;
+        EXPECT_EQ(y, wantY) << "case " << c.name;
+      }
+    }
+    EXPECT_TRUE(down) << "case " << c.name;
+    EXPECT_TRUE(movedOut) << "case " << c.name;
+    EXPECT_TRUE(up) << "case " << c.name;
+  }
+}
+
+TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
+  HWND w = openWindow("close", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("close");
+  ASSERT_NE(xid, 0u);
+  seen.clear();
+  // What a window manager sends when its close button is pressed.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(probe(), "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(probe(), "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(probe(), xid, False, NoEventMask, &e);
+  XFlush(probe());
+
+  alarm(20);  // a loop that never ends fails the test instead of hanging it
+  MSG m;
+  int result;
+  while ((result = GetMessageA(&m, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  alarm(0);
+  EXPECT_EQ(result, 0);
+  std::vector<UINT> order;
+  for (const Seen& s : seen)
+    if (s.message == WM_CLOSE || s.message == WM_DESTROY) order.push_back(s.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+  XSync(probe(), False);
+  EXPECT_EQ(findByTitle("close"), 0u) << "the X window outlived DestroyWindow";
+}
+
+TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
+  enum Way { key, click, closeButton };
+  struct Case {
+    const char* caption;
+    Way way;
+    const char* keyName;
+  };
+  const Case cases[] = {
+      {"Box Return", key, "Return"},
+      {"Box Escape", key, "Escape"},
+      {"Box OK", click, nullptr},
+      {"Box close", closeButton, nullptr},
+  };
+  HWND w = openWindow("owner", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitViewable("owner"), 0u);
+  for (const Case& c : cases) {
+    pid_t helper = fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+      // The user: waits for the box, then dismisses it.
+      Display* d = XOpenDisplay(nullptr);
+      if (!d) _exit(2);
+      probeDisplay = d;
+      Window box = 0;
+      for (int i = 0; i < 500 && !box; ++i) {
+        box = findByTitle(c.caption);
+        XWindowAttributes a;
+        if (box && !(XGetWindowAttributes(d, box, &a) && a.map_state == IsViewable)) box = 0;
+        if (!box) usleep(10000);
+      }
+      if (!box) _exit(3);
+      usleep(100000);
+      if (c.way == key) {
+        _exit(run(std::string("xdotool key ") + c.keyName) == 0 ? 0 : 4);
+      } else if (c.way == click) {
+        XWindowAttributes a;
+        XGetWindowAttributes(d, box, &a);
+        int x, y;
+        Window child;
+        XTranslateCoordinates(d, box, a.root, a.width / 2, a.height - 28, &x, &y, &child);
+        _exit(run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1") == 0 ? 0 : 4);
+      }
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = box;
+      e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+      XSendEvent(d, box, False, NoEventMask, &e);
+      XSync(d, False);
+      _exit(0);
+    }
+    alarm(20);
+    EXPECT_EQ(MessageBoxA(w, "Something failed\nsecond line", c.caption, MB_OK), IDOK)
+        << "case " << c.caption;
+    alarm(0);
+    int status = -1;
+    waitpid(helper, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "case " << c.caption << ": helper status " << status;
+    XSync(probe(), False);
+    EXPECT_EQ(findByTitle(c.caption), 0u) << "case " << c.caption << ": box still there";
+  }
+}
+
+TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
+  EXPECT_EXIT(
+      {
+        HWND w = openWindow("lost", 100, 100, 200, 150);
+        if (!w) _exit(2);
+        pumpFor(200);
+        kill(server, SIGTERM);
+        MSG m;
+        alarm(20);
+        while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^arm: lost the connection to the X display\n$");
+}
+
+// Each runs in a process of its own, so the stand-in tries its one connection
+// afresh.
+TEST(X11NoDisplay, UnsetDisplayFailsCreationWithTheReason) {
+  unsetenv("DISPLAY");
+  ::testing::internal::CaptureStderr();
+  HWND w = openWindow("none", 100, 100, 200, 150);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w, nullptr);
+  EXPECT_EQ(err, "no display (DISPLAY is not set)\n");
+}
+
+TEST(X11NoDisplay, UnreachableDisplayFailsCreationNamingIt) {
+  setenv("DISPLAY", ":59999", 1);
+  ::testing::internal::CaptureStderr();
+  HWND w = openWindow("none", 100, 100, 200, 150);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w, nullptr);
+  EXPECT_EQ(err, "no display (cannot connect to X display \":59999\")\n");
+}
+
+}  // namespace
