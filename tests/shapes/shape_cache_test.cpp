@@ -173,7 +173,7 @@ TEST_F(ShapeCache, EntryPointsUseTheirTypeCodes) {
     for (size_t i = 0; i < c.params.size(); ++i)
       EXPECT_EQ(e->params[i], c.params[i]) << "case " << c.name << " param " << i;
   }
-  // Twenty-odd lists, one per entry point, handed out in call order.
+  // One new list for each entry point.
   EXPECT_EQ(glrec::count("glGenLists"), 10);
   EXPECT_EQ(glrec::count("glCallList"), 0);
 }

@@ -11,6 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
+// NOTE: the leak checker of the sanitizer build is told to leave alone what
+// is kept on purpose: the few blocks Mesa's off-screen renderer holds after
+// its context is destroyed, and the quadrics the shape library makes for
+// each recording and keeps for the whole process. Only read when the
+// sanitizer is linked in.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libOSMesa.so\nleak:gluNewQuadric\n";
+}
+
 namespace {
 
 constexpr int side = 64;
@@ -85,6 +94,58 @@ TEST_F(ShapeOsmesa, GluPerspectiveReachesTheContext) {
   EXPECT_NEAR(m[11], -1.0, 1e-6);
   EXPECT_NEAR(m[14], -20.0 / 9.0, 1e-6);
   EXPECT_NEAR(m[15], 0.0, 1e-6);
+}
+
+// Each of the twenty shapes drawn once, lit by a light from the viewer's
+// side, with back faces culled. A solid wound the wrong way would show its
+// far side, whose outward normals face away from the light: dark pixels.
+// So a solid must cover bright pixels; a wire shape must cover some pixels.
+TEST_F(ShapeOsmesa, EveryShapeShowsWithBackFacesCulled) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    bool solid;
+  } cases[] = {
+      {"sphere wire", [] { shapeSphereWire(1.0); }, false},
+      {"sphere solid", [] { shapeSphereSolid(1.0); }, true},
+      {"cube wire", [] { shapeCubeWire(1.5); }, false},
+      {"cube solid", [] { shapeCubeSolid(1.5); }, true},
+      {"box wire", [] { shapeBoxWire(1.5, 1.0, 1.0); }, false},
+      {"box solid", [] { shapeBoxSolid(1.5, 1.0, 1.0); }, true},
+      {"torus wire", [] { shapeTorusWire(0.4, 1.0); }, false},
+      {"torus solid", [] { shapeTorusSolid(0.4, 1.0); }, true},
+      {"cylinder wire", [] { shapeCylinderWire(0.8, 2.0); }, false},
+      {"cylinder solid", [] { shapeCylinderSolid(0.8, 2.0); }, true},
+      {"icosahedron wire", [] { shapeIcosahedronWire(1.5); }, false},
+      {"icosahedron solid", [] { shapeIcosahedronSolid(1.5); }, true},
+      {"octahedron wire", [] { shapeOctahedronWire(1.5); }, false},
+      {"octahedron solid", [] { shapeOctahedronSolid(1.5); }, true},
+      {"tetrahedron wire", [] { shapeTetrahedronWire(1.5); }, false},
+      {"tetrahedron solid", [] { shapeTetrahedronSolid(1.5); }, true},
+      {"dodecahedron wire", [] { shapeDodecahedronWire(1.5); }, false},
+      {"dodecahedron solid", [] { shapeDodecahedronSolid(1.5); }, true},
+      {"cone wire", [] { shapeConeWire(1.0, 1.5); }, false},
+      {"cone solid", [] { shapeConeSolid(1.0, 1.5); }, true},
+  };
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);  // directional, from +z: toward the viewer
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  // A slight turn so that no solid shows only an edge-on face.
+  glRotatef(20, 1, 1, 0);
+  for (const Case& c : cases) {
+    clear();
+    c.draw();
+    const int lit = pixelsAbove(100);
+    const int any = pixelsAbove(0);
+    if (c.solid) {
+      EXPECT_GT(lit, 100) << "case " << c.name;
+    } else {
+      EXPECT_GT(any, 20) << "case " << c.name;
+    }
+  }
 }
 
 }  // namespace
