@@ -105,6 +105,9 @@ inline HWND openRgbWindow(int flags = tkVisualDouble, int width = 400, int heigh
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override { wstest::useHeadless(); }
+  // Whatever a test left open goes, with its context, so that leak checks
+  // see only real leaks.
+  void TearDown() override { tkShutWindow(); }
 };
 
 }  // namespace tktest

@@ -318,6 +318,39 @@ TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
   EXPECT_FALSE(wstest::ranOutOfInput());
 }
 
+// Sizes are passed on untested; extreme corners wrap instead of overflowing.
+TEST_F(Window, PlacementAcceptsAnyValue) {
+  Metrics m = readMetrics();
+  struct {
+    const char* name;
+    int width, height;
+  } sizes[] = {{"zero", 0, 0}, {"negative", -5, -7}};
+  for (const auto& c : sizes) {
+    EXPECT_EXIT(
+        {
+          wstest::useHeadless();
+          tkSetVisualFlags(tkVisualDouble);
+          tkPlaceWindow(10, 10, c.width, c.height);
+          startLog();
+          tkOpenWindow("sized");
+          std::vector<std::string> log = takeLog();
+          int create = findCall(log, "CreateWindowExA(");
+          if (create < 0) _exit(2);
+          std::vector<std::string> args = callArgs(log[create]);
+          bool ok = args.size() == 12 && args[6] == std::to_string(c.width + 2 * m.frameX) &&
+                    args[7] == std::to_string(c.height + m.caption - m.border + 2 * m.frameY);
+          _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "case " << c.name;
+  }
+  tkPlaceWindow(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+  int x = 0, y = 0;
+  tkGetPointerPosition(&x, &y);
+  tkGetPointerPosition(nullptr, &y);
+  tkGetPointerPosition(&x, nullptr);
+}
+
 TEST_F(Window, DropWindowOfNullDoesNothing) {
   startLog();
   tkDropWindow(nullptr);
