@@ -60,8 +60,11 @@ void present(WsWindow* w) { ++native(w)->frames; }
 // that a loop ends instead of hanging.
 void pump(bool block) {
   if (!block) return;
+  ws::state().injected = false;
   if (waitScript) waitScript(waitUser);
-  if (ws::somethingWaiting()) return;
+  // Input that leaves nothing in the queue (a resize to an empty client
+  // area) still counts: the script has not run out.
+  if (ws::state().injected || ws::somethingWaiting()) return;
   ranOut = true;
   for (std::uintptr_t t : std::vector<std::uintptr_t>(ws::state().windowOrder)) {
     if (ws::Window* w = ws::findWindow(reinterpret_cast<HWND>(t))) ws_inputClose(&w->pub);

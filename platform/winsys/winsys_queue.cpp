@@ -212,14 +212,15 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT min, UINT max) {
   pumpConnected(false);
   int fruitless = 0;
   while (!find(msg, window, min, max, true)) {
-    // Without a backend nothing can arrive; the headless backend has closed
-    // every window after its first fruitless wait, so a few more mean that
-    // nothing will ever come: report an error rather than hang.
-    if (!s.connected || !s.backend.pump || (s.headlessChosen && ++fruitless > 3)) {
+    // Without a backend nothing can arrive; the headless backend closes every
+    // window at its first wait without input, so a few more such waits mean
+    // that nothing will ever come: report an error rather than hang.
+    if (!s.connected || !s.backend.pump || fruitless > 3) {
       *msg = MSG{};
       return -1;
     }
     s.backend.pump(true);
+    if (s.headlessChosen && !s.injected) ++fruitless;
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -229,9 +230,9 @@ BOOL WaitMessage() {
   State& s = state();
   pumpConnected(false);
   int fruitless = 0;
-  while (!somethingWaiting() && s.connected && s.backend.pump) {
-    if (s.headlessChosen && ++fruitless > 3) break;
+  while (!somethingWaiting() && s.connected && s.backend.pump && fruitless <= 3) {
     s.backend.pump(true);
+    if (s.headlessChosen && !s.injected) ++fruitless;
   }
   return TRUE;
 }

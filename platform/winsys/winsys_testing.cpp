@@ -8,6 +8,14 @@ namespace {
 
 ws::Window* window(HWND h) { return ws::findWindow(h); }
 
+// Input for a window: it exists, and the wait that runs a script sees that
+// the script injected something.
+ws::Window* target(HWND h) {
+  ws::Window* w = ws::findWindow(h);
+  if (w) ws::state().injected = true;
+  return w;
+}
+
 // Headless input keeps the pointer where the event says it is.
 void placePointer(ws::Window* w, int x, int y) {
   if (ws::state().headlessChosen) ws::headlessSetPointer(w->pub.clientX + x, w->pub.clientY + y);
@@ -34,6 +42,7 @@ void reset() {
   ws::resetGdi();
   std::fill(std::begin(s.failCount), std::end(s.failCount), 0);
   s.messageBoxes.clear();
+  s.injected = false;
   s.logging = false;
   s.log.clear();
   if (s.headlessChosen) ws::headlessReset();
@@ -50,15 +59,15 @@ void setRealizeResult(long result) {
 }
 
 void keyDown(HWND w, UINT virtualKey, bool repeat) {
-  if (ws::Window* p = window(w)) ws_inputKey(&p->pub, virtualKey, true, repeat, 0);
+  if (ws::Window* p = target(w)) ws_inputKey(&p->pub, virtualKey, true, repeat, 0);
 }
 
 void keyUp(HWND w, UINT virtualKey) {
-  if (ws::Window* p = window(w)) ws_inputKey(&p->pub, virtualKey, false, false, 0);
+  if (ws::Window* p = target(w)) ws_inputKey(&p->pub, virtualKey, false, false, 0);
 }
 
 void typeChar(HWND w, unsigned code) {
-  if (window(w)) ws::post(w, WM_CHAR, code, 1);
+  if (target(w)) ws::post(w, WM_CHAR, code, 1);
 }
 
 void tapKey(HWND w, UINT virtualKey) {
@@ -67,40 +76,40 @@ void tapKey(HWND w, UINT virtualKey) {
 }
 
 void buttonDown(HWND w, int button, int x, int y) {
-  if (ws::Window* p = window(w)) {
+  if (ws::Window* p = target(w)) {
     placePointer(p, x, y);
     ws_inputButton(&p->pub, button, true, x, y);
   }
 }
 
 void buttonUp(HWND w, int button, int x, int y) {
-  if (ws::Window* p = window(w)) {
+  if (ws::Window* p = target(w)) {
     placePointer(p, x, y);
     ws_inputButton(&p->pub, button, false, x, y);
   }
 }
 
 void pointerMove(HWND w, int x, int y) {
-  if (ws::Window* p = window(w)) {
+  if (ws::Window* p = target(w)) {
     placePointer(p, x, y);
     ws_inputMove(&p->pub, x, y);
   }
 }
 
 void resize(HWND w, int width, int height) {
-  if (ws::Window* p = window(w)) ws_inputSize(&p->pub, width, height);
+  if (ws::Window* p = target(w)) ws_inputSize(&p->pub, width, height);
 }
 
 void moveWindow(HWND w, int x, int y) {
-  if (ws::Window* p = window(w)) ws_inputMoved(&p->pub, x, y);
+  if (ws::Window* p = target(w)) ws_inputMoved(&p->pub, x, y);
 }
 
 void close(HWND w) {
-  if (ws::Window* p = window(w)) ws_inputClose(&p->pub);
+  if (ws::Window* p = target(w)) ws_inputClose(&p->pub);
 }
 
 void deactivate(HWND w) {
-  if (ws::Window* p = window(w)) ws_inputFocus(&p->pub, false);
+  if (ws::Window* p = target(w)) ws_inputFocus(&p->pub, false);
 }
 
 void onWait(void (*script)(void* user), void* user) { ws::headlessSetOnWait(script, user); }

@@ -107,6 +107,7 @@ struct State {
 
   std::set<void*> localBlocks;
 
+  bool injected = false;  // the test interface injected input since last asked
   int failCount[9]{};
   std::vector<wstest::MessageBoxRecord> messageBoxes;
   bool logging = false;
