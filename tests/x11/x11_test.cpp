@@ -32,6 +32,7 @@ struct Seen {
   bool shiftDown;  // GetKeyState(VK_SHIFT) while the message was handled
 };
 std::vector<Seen> seen;
+std::vector<HWND> opened;
 
 LRESULT recordingProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   seen.push_back({message, wParam, lParam, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
@@ -72,7 +73,10 @@ HWND openWindow(const char* title, int x, int y, int width, int height) {
   HWND w = CreateWindowExA(0, "tkLibWClass", title, WS_OVERLAPPEDWINDOW, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
-  if (w) ShowWindow(w, SW_SHOWDEFAULT);
+  if (w) {
+    opened.push_back(w);
+    ShowWindow(w, SW_SHOWDEFAULT);
+  }
   return w;
 }
 
@@ -148,8 +152,14 @@ class X11Test : public ::testing::Test {
       dup2(quiet, 1);
       dup2(quiet, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::vector<const char*> argv = {"Xvfb",    "-displayfd", fd.c_str(), "-screen", "0",
+                                       "1024x768x24", "-nolisten", "tcp"};
+      for (const char* extension : disabledExtensions()) {
+        argv.push_back("-extension");
+        argv.push_back(extension);
+      }
+      argv.push_back(nullptr);
+      execvp("Xvfb", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(fds[1]);
@@ -170,12 +180,17 @@ class X11Test : public ::testing::Test {
   }
 
   void TearDown() override {
+    for (HWND w : opened) DestroyWindow(w);  // fails harmlessly for one already gone
+    opened.clear();
     if (probeDisplay) XCloseDisplay(probeDisplay);
     if (server > 0) {
       kill(server, SIGTERM);
       waitpid(server, nullptr, 0);
     }
   }
+
+  // Extensions the server is started without.
+  virtual std::vector<const char*> disabledExtensions() const { return {}; }
 
   // The test's own connection, to look at what the server shows.
   Display* probe() {
@@ -239,6 +254,11 @@ class X11Test : public ::testing::Test {
   Display* probeDisplay = nullptr;
 };
 
+// A server without MIT-SHM: pixels go out with XPutImage.
+class X11NoShmTest : public X11Test {
+  std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
+};
+
 TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
   HWND w = openWindow("frame \xC3\xA9", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
@@ -271,6 +291,37 @@ TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), items), "frame \xC3\xA9");
   XFree(utf8);
 
+  presentPattern(w, 200, 150);
+  EXPECT_TRUE(serverShowsPattern(xid, 200, 150));
+}
+
+TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
+  HWND w = openWindow("plain", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("plain");
+  ASSERT_NE(xid, 0u);
+  for (int frame = 0; frame < 2; ++frame) {
+    presentPattern(w, 200, 150);
+    EXPECT_TRUE(serverShowsPattern(xid, 200, 150)) << "frame " << frame;
+  }
+}
+
+// A client size the server cannot take leaves the window without a buffer
+// (presents do nothing); a later size that fits gives it one again.
+TEST_F(X11Test, WindowTooLargeForABufferLivesWithoutOne) {
+  HWND w = openWindow("huge", 0, 0, 40000, 100);
+  ASSERT_NE(w, nullptr);
+  WsSurface s;
+  EXPECT_FALSE(wsGetSurface(w, &s));
+  EXPECT_EQ(s.pixels, nullptr);
+  wsSurfaceWillWrite(w);
+  wsSurfacePresent(w);
+  Window xid = waitViewable("huge");
+  ASSERT_NE(xid, 0u);
+  XMoveResizeWindow(probe(), xid, 100, 100, 200, 150);
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] { return wsGetSurface(w, &s); }));
+  pumpFor(200);
   presentPattern(w, 200, 150);
   EXPECT_TRUE(serverShowsPattern(xid, 200, 150));
 }
