@@ -52,7 +52,6 @@ TEST_F(GlbindTest, PresentedFrameArrivesInTheWindowTopRowFirst) {
   GlbContext c = glbCreateContext(h, nullptr, 1, 1);
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(glbMakeCurrent(c), 1);
-  EXPECT_EQ(std::getenv("LP_NUM_THREADS"), std::string("0")) << "chosen before the first context";
   glViewport(0, 0, 64, 48);
   glClearColor(0, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -73,6 +72,20 @@ TEST_F(GlbindTest, PresentedFrameArrivesInTheWindowTopRowFirst) {
   GLint depth = 0;
   glGetIntegerv(GL_DEPTH_BITS, &depth);
   EXPECT_EQ(depth, 16);
+}
+
+// The rasteriser thread count as the process started with it.
+const char* const threadsAtStart = std::getenv("LP_NUM_THREADS");
+const std::string threadsGiven = threadsAtStart ? threadsAtStart : "";
+
+TEST_F(GlbindTest, RasterisesInTheCallingThreadUnlessTheUserChose) {
+  HWND h = open(8, 8);
+  GlbContext c = glbCreateContext(h, nullptr, 1, 1);
+  ASSERT_NE(c, nullptr);
+  const char* now = std::getenv("LP_NUM_THREADS");
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(std::string(now), threadsAtStart ? threadsGiven : std::string("0"));
+  glbMakeCurrent(c);
 }
 
 TEST_F(GlbindTest, SingleBufferedShowsAtEndPaintAndPresentDoesNothing) {

@@ -284,3 +284,23 @@ TEST_F(WinsysTest, WaitReturnsAtOnceWhenSomethingIsThere) {
   EXPECT_TRUE(WaitMessage()) << "the pending paint";
   EXPECT_EQ(scriptCalls, 0);
 }
+
+namespace {
+void shrinkToNothingOnce(void* user) {
+  if (scriptCalls++ == 0) wstest::resize(*static_cast<HWND*>(user), 0, 0);
+}
+}  // namespace
+
+// A resize to an empty client area queues nothing, yet it is input: the wait
+// runs the script again instead of closing the windows.
+TEST_F(WinsysTest, InputThatQueuesNothingStillKeepsTheWindowsOpen) {
+  HWND h = openShown();
+  settle(h);
+  scriptCalls = 0;
+  wstest::onWait(shrinkToNothingOnce, &h);
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(scriptCalls, 2);
+  EXPECT_EQ(m.message, UINT(WM_CLOSE)) << "closed at the second, empty, wait";
+  EXPECT_EQ(received().front().message, UINT(WM_SIZE)) << "the resize came first";
+}
