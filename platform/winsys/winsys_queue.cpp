@@ -149,7 +149,9 @@ void ws_inputKey(WsWindow* pw, UINT virtualKey, bool down, bool repeat, unsigned
   bool wasDown = s.asyncDown[vk] != 0;
   if (down && !wasDown) s.asyncToggle[vk] ^= 1;
   s.asyncDown[vk] = down ? 1 : 0;
-  bool sys = vk == VK_MENU || vk == VK_F1 + 9 || s.asyncDown[VK_MENU];
+  // Alt, and keys pressed with it, and F10 are system keys.
+  const unsigned f10 = VK_F1 + 9;
+  bool sys = vk == VK_MENU || vk == f10 || s.asyncDown[VK_MENU];
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM lParam = 1;
   if (!down) lParam |= (LPARAM(1) << 30) | (LPARAM(1) << 31);

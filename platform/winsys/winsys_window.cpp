@@ -86,7 +86,10 @@ HWND createWindow(const std::string& className, const std::string& title, DWORD 
   w->pub.native = nullptr;
 
   Window* raw = w.get();
-  if (!b->createWindow || !b->createWindow(&raw->pub)) return nullptr;
+  if (!b->createWindow || !b->createWindow(&raw->pub)) {
+    s.nextWindow = index;  // the handle was never seen
+    return nullptr;
+  }
   s.windows[reinterpret_cast<std::uintptr_t>(h)] = std::move(w);
   s.windowOrder.push_back(reinterpret_cast<std::uintptr_t>(h));
   s.dcPalette[reinterpret_cast<std::uintptr_t>(raw->dc)] =

@@ -65,7 +65,7 @@ TEST_F(WinsysTest, PeekFiltersAndNoRemove) {
   settle(b);
   PostMessageA(a, WM_USER, 1, 0);
   PostMessageA(b, WM_USER, 2, 0);
-  PostMessageA(a, WM_CLOSE + 0, 3, 0);
+  PostMessageA(a, WM_CLOSE, 3, 0);
   MSG m;
   struct Case {
     const char* name;
