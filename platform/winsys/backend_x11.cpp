@@ -257,20 +257,28 @@ void showWindow(WsWindow* w) {
   XFlush(display);
 }
 
+Bool isCompletionFor(Display*, XEvent* ev, XPointer window) {
+  return ev->type == shmCompletionType &&
+         reinterpret_cast<XShmCompletionEvent*>(ev)->drawable ==
+             static_cast<Drawable>(reinterpret_cast<std::uintptr_t>(window));
+}
+
 void waitSurface(WsWindow* w) {
   X11Window* n = nativeOf(w);
-  while (n->pendingPuts > 0) {
+  XPointer window = reinterpret_cast<XPointer>(static_cast<std::uintptr_t>(n->xid));
+  // A put that failed on the server side never completes; after a generous
+  // wait the buffer is taken back rather than the program hung.
+  int waitedMs = 0;
+  while (n->pendingPuts > 0 && waitedMs < 2000) {
     XEvent e;
-    XIfEvent(
-        display, &e,
-        [](Display*, XEvent* ev, XPointer arg) -> Bool {
-          return ev->type == shmCompletionType &&
-                 reinterpret_cast<XShmCompletionEvent*>(ev)->drawable ==
-                     reinterpret_cast<std::uintptr_t>(arg);
-        },
-        reinterpret_cast<XPointer>(static_cast<std::uintptr_t>(n->xid)));
-    --n->pendingPuts;
+    if (XCheckIfEvent(display, &e, isCompletionFor, window)) {
+      --n->pendingPuts;
+      continue;
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&p, 1, 10) == 0) waitedMs += 10;
   }
+  n->pendingPuts = 0;
 }
 
 void freeImage(X11Window* n) {
@@ -660,6 +668,9 @@ void messageBox(const char* text, const char* caption) {
   XSetWMProtocols(display, box, &atomDeleteWindow, 1);
   GC gc = XCreateGC(display, box, 0, nullptr);
   if (font) XSetFont(display, gc, font->fid);
+  Window previousFocus = None;
+  int previousRevert = 0;
+  XGetInputFocus(display, &previousFocus, &previousRevert);
   XMapRaised(display, box);
 
   bool done = false, pressed = false, destroyed = false;
@@ -714,6 +725,12 @@ void messageBox(const char* text, const char* caption) {
   }
   XFreeGC(display, gc);
   if (!destroyed) XDestroyWindow(display, box);
+  // The keyboard goes back where it was, as it would to the box's owner.
+  if (previousFocus != None && previousFocus != PointerRoot && previousFocus != box) {
+    trapBegin();
+    XSetInputFocus(display, previousFocus, RevertToParent, CurrentTime);
+    trapEnd();
+  }
   if (font) {
     if (loaded)
       XFreeFont(display, font);

@@ -551,7 +551,8 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
   };
   HWND w = openWindow("owner", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(waitViewable("owner"), 0u);
+  Window owner = waitViewable("owner");
+  ASSERT_NE(owner, 0u);
   for (const Case& c : cases) {
     pid_t helper = fork();
     ASSERT_GE(helper, 0);
@@ -600,6 +601,10 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
         << "case " << c.caption << ": helper status " << status;
     XSync(probe(), False);
     EXPECT_EQ(findByTitle(c.caption), 0u) << "case " << c.caption << ": box still there";
+    Window focus;
+    int revert;
+    XGetInputFocus(probe(), &focus, &revert);
+    EXPECT_EQ(focus, owner) << "case " << c.caption << ": the keyboard did not come back";
   }
 }
 
