@@ -446,6 +446,34 @@ TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
   EXPECT_EQ(chars, int(keys.size()) - 1);
 }
 
+// The focus leaves while Shift is held: its release would go to the other
+// window, so the window hears of it as the focus goes.
+TEST_F(X11Test, FocusLeavingReleasesHeldKeys) {
+  HWND w = openWindow("focus", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitViewable("focus"), 0u);
+  ASSERT_EQ(run("xdotool keydown shift"), 0);
+  ASSERT_TRUE(pumpUntil([] { return sawMessage(WM_KEYDOWN, VK_SHIFT); }));
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  seen.clear();
+
+  Display* d = probe();
+  Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 400, 400, 50, 50, 0, 0, 0);
+  XMapWindow(d, other);
+  XSync(d, False);
+  for (int i = 0; i < 200; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, other, &a) && a.map_state == IsViewable) break;
+    usleep(10000);
+  }
+  XSetInputFocus(d, other, RevertToParent, CurrentTime);
+  XSync(d, False);
+  EXPECT_TRUE(pumpUntil([] { return sawMessage(WM_KILLFOCUS, 0); }));
+  EXPECT_TRUE(sawMessage(WM_KEYUP, VK_SHIFT));
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  run("xdotool keyup shift");
+}
+
 TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
   struct Case {
     const char* name;
