@@ -129,7 +129,8 @@ TEST_P(FrameOpen, OpensWithFallbackAndInstallsOnlyOnSuccess) {
   if (c.texts) {
     ASSERT_GE(err.size(), texts.size()) << "case " << c.name << ": " << err;
     EXPECT_EQ(err.substr(err.size() - texts.size()), texts) << "case " << c.name;
-    EXPECT_EQ(err.find("visual"), err.find(texts)) << "case " << c.name << ": printed twice";
+    EXPECT_EQ(err.find("visual"), err.find(texts) + texts.find("visual"))
+        << "case " << c.name << ": printed twice";
   } else {
     EXPECT_EQ(err.find("visual"), std::string::npos) << "case " << c.name << ": " << err;
   }
@@ -237,7 +238,8 @@ TEST_F(FrameWindow, DefaultResizeGivesOnePixelPerUnit) {
   // glOrtho(0, 400, 0, 300, -1, 1), column-major.
   const double ortho[16] = {2.0 / 400, 0, 0, 0, 0, 2.0 / 300, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
   for (int i = 0; i < 16; ++i) {
-    EXPECT_NEAR(projection[i], ortho[i], 1e-12) << "projection " << i;
+    // GL keeps its matrices in single precision.
+    EXPECT_NEAR(projection[i], ortho[i], 1e-7) << "projection " << i;
     EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0 : 0.0) << "modelview " << i;
   }
 }
@@ -266,6 +268,8 @@ TEST_P(FrameResizeHandler, OpeningReplacesAnEarlierOne) {
   appPlaceWindow(100, 100, 300, 200);
   if (before) appSetResizeHandler(recordResize);
   ASSERT_EQ(appOpenWindow("resize handler"), 1);
+  // A handler stored before the opening also sees the creation's size message.
+  resizes.clear();
   if (!before) appSetResizeHandler(recordResize);
   EXPECT_TRUE(resizes.empty()) << "storing a resize handler does not call it";
   HeadlessScript script({[] {}});
