@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,8 @@ class X11Test : public ::testing::Test {
     server = fork();
     ASSERT_GE(server, 0);
     if (server == 0) {
+      // The server goes with the test process, also when that one dies.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 1);
