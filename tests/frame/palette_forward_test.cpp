@@ -81,6 +81,7 @@ TEST(PaletteForwards, SameEffectAsTheToolkit) {
       EXPECT_NE(show(viaFrame), show(scrambled)) << "case " << c.name << ": nothing changed";
     }
   }
+  appShutWindow();
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ class FrameWindow : public ::testing::Test {
     wstest::useHeadless();
     wstest::reset();
   }
+  // A window left open would show as a leak in the sanitizer build.
+  void TearDown() override {
+    if (tkGetWindow()) appShutWindow();
+  }
 };
 
 struct OpenCase {
