@@ -21,12 +21,9 @@ bool isKeyMessage(UINT m) {
   return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
 }
 
-POINT cursorNow() {
-  POINT p{0, 0};
-  State& s = state();
-  if (s.connected && s.backend.cursorPos) s.backend.cursorPos(&p);
-  return p;
-}
+// Where the pointer was at the last pointer input: asking the display for
+// every message would cost a round trip each.
+POINT cursorNow() { return state().lastPointer; }
 
 MSG makeMsg(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG m{};
@@ -84,14 +81,18 @@ void pumpConnected(bool block) {
 }
 
 // Where a pointer event goes: the capture window, with coordinates made
-// relative to it, or the window under the pointer.
-Window* pointerTarget(Window* w, int* x, int* y) {
+// relative to it, or the window under the pointer. While a button that was
+// pressed in the window is held, the window keeps the pointer as displays do:
+// the SetCapture that its press leads to runs only when the press leaves the
+// queue, after moves and the release of a fast drag may have arrived.
+Window* pointerTarget(Window* w, int* x, int* y, bool held) {
   State& s = state();
   if (Window* cap = findWindow(s.capture)) {
     *x += w->pub.clientX - cap->pub.clientX;
     *y += w->pub.clientY - cap->pub.clientY;
     return cap;
   }
+  if (held) return w;
   if (*x < 0 || *y < 0 || *x >= w->pub.width || *y >= w->pub.height) return nullptr;
   return w;
 }
@@ -135,6 +136,7 @@ void resetQueue() {
   std::fill(std::begin(s.asyncDown), std::end(s.asyncDown), 0);
   std::fill(std::begin(s.asyncToggle), std::end(s.asyncToggle), 0);
   s.buttonsHeld = 0;
+  s.lastPointer = POINT{0, 0};
 }
 
 }  // namespace ws
@@ -172,16 +174,20 @@ void ws_inputButton(WsWindow* pw, int button, bool down, int x, int y) {
   Window* w = fromPublic(pw);
   if (!w || button < 0 || button > 2) return;
   State& s = state();
+  bool held = s.buttonsHeld != 0;
+  s.lastPointer = POINT{w->pub.clientX + x, w->pub.clientY + y};
   if (down) s.buttonsHeld |= unsigned(flag[button]);
   else s.buttonsHeld &= ~unsigned(flag[button]);
-  Window* target = pointerTarget(w, &x, &y);
+  Window* target = pointerTarget(w, &x, &y, held);
   if (target) postPointer(target, down ? downMsg[button] : upMsg[button], x, y);
 }
 
 void ws_inputMove(WsWindow* pw, int x, int y) {
   Window* w = fromPublic(pw);
   if (!w) return;
-  Window* target = pointerTarget(w, &x, &y);
+  State& s = state();
+  s.lastPointer = POINT{w->pub.clientX + x, w->pub.clientY + y};
+  Window* target = pointerTarget(w, &x, &y, s.buttonsHeld != 0);
   if (target) postPointer(target, WM_MOUSEMOVE, x, y);
 }
 

@@ -98,6 +98,7 @@ struct State {
   BYTE asyncDown[256]{};
   BYTE asyncToggle[256]{};
   unsigned buttonsHeld = 0;  // MK_ flags of the buttons that are down
+  POINT lastPointer{0, 0};   // screen position of the last pointer input
 
   std::map<std::uintptr_t, Palette> palettes;  // by palette token
   std::uint32_t nextPalette = 1;

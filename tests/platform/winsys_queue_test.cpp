@@ -150,8 +150,33 @@ TEST_F(WinsysTest, CaptureDeliversOutsideWithSignedCoordinates) {
   }
   EXPECT_TRUE(ReleaseCapture());
   EXPECT_EQ(wstest::captureWindow(), nullptr);
+  wstest::buttonUp(h, 2, 10, 20);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_MBUTTONUP));
   wstest::pointerMove(h, -3, -4);
-  EXPECT_EQ(wstest::queuedMessages(), 0) << "released";
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "released, no button held";
+}
+
+// A fast drag out of the window: the move and the release arrive before the
+// press has been handled (and SetCapture called); the window still gets them.
+TEST_F(WinsysTest, HeldButtonKeepsThePointerBeforeCaptureIsTaken) {
+  HWND h = openShown(100, 100);
+  settle(h);
+  wstest::buttonDown(h, 0, 10, 20);
+  wstest::pointerMove(h, -30, 40);
+  wstest::buttonUp(h, 0, -30, 40);
+  MSG m;
+  const UINT want[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+  for (UINT message : want) {
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) << "message " << message;
+    EXPECT_EQ(m.message, message);
+  }
+  EXPECT_EQ(GET_X_LPARAM(m.lParam), -30);
+  RECT outer;
+  GetWindowRect(h, &outer);
+  EXPECT_EQ(m.pt.x, outer.left + GetSystemMetrics(SM_CXFRAME) - 30) << "pt is on the screen";
+  wstest::pointerMove(h, -30, 40);
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "no button held any more";
 }
 
 TEST_F(WinsysTest, KeyStateFollowsTheQueueReaderAndToggles) {
