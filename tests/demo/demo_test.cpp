@@ -312,8 +312,8 @@ TEST_F(Demo, WindowPlacedAndTitledFromTheProgramPath) {
     width = r.right;
     height = r.bottom;
   }});
-  EXPECT_EQ(runArm("/usr/local/bin/arm"), 0);
-  EXPECT_EQ(title, "/usr/local/bin/arm");
+  EXPECT_EQ(runArm("build/main/demo/arm"), 0);
+  EXPECT_EQ(title, "build/main/demo/arm");
   EXPECT_EQ(width, 400);
   EXPECT_EQ(height, 400);
 }
