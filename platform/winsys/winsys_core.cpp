@@ -93,8 +93,14 @@ std::string fmtHandle(const void* h) {
   return buf;
 }
 
-std::string fmtText(const char* s) { return s ? "\"" + std::string(s) + "\"" : "0"; }
-std::string fmtText16(const WCHAR* s) { return s ? "\"" + toUtf8(s) + "\"" : "0"; }
+std::string inQuotes(std::string text) {
+  text.insert(text.begin(), '"');
+  text.push_back('"');
+  return text;
+}
+
+std::string fmtText(const char* s) { return s ? inQuotes(s) : "0"; }
+std::string fmtText16(const WCHAR* s) { return s ? inQuotes(toUtf8(s)) : "0"; }
 std::string fmtPtr(const void* p) { return p ? "&" : "0"; }
 
 // A resource name is either text or a small integer in a pointer.
