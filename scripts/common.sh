@@ -58,3 +58,28 @@ arm_build() {
   grep -i 'warning' "$dir.build.log" | head -n 20
   return 0
 }
+
+# arm_sanitized_tests DIR [ctest options...]: builds into DIR with the
+# sanitizers and runs the unit and integration tiers there. The reports go to
+# files, so that one from a process whose status nobody reads (a child of a
+# test) fails the run too. Leaks kept on purpose are named in tests/lsan.supp.
+arm_sanitized_tests() {
+  local dir=$1; shift
+  arm_build "$dir" -DARM_SANITIZE=ON || { echo "sanitizer build failed"; return 1; }
+  local reports="$ARM_ROOT/$dir/sanitizer-reports"
+  rm -rf "$reports" && mkdir -p "$reports" || return 1
+  local rc=0
+  (
+    cd "$dir" || exit 1
+    export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:abort_on_error=0"
+    export LSAN_OPTIONS="suppressions=$ARM_ROOT/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
+    ctest --output-on-failure -j"$(nproc)" --timeout 300 -L 'unit|integration' "$@"
+  ) || rc=1
+  if compgen -G "$reports/report*" >/dev/null; then
+    echo "sanitizer reports:"
+    cat "$reports"/report*
+    rc=1
+  fi
+  return $rc
+}
