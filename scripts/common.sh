@@ -47,10 +47,9 @@ arm_build() {
   [ "${1:-}" = "--" ] && shift
   targets=("$@")
   mkdir -p "$(dirname "$dir")"
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ARM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >"$dir.configure.log" 2>&1 \
-      || { cat "$dir.configure.log"; return 1; }
-  fi
+  # Configured every time: a test folder that appeared since is added only then.
+  cmake -S "$ARM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; return 1; }
   local t=()
   [ ${#targets[@]} -gt 0 ] && t=(--target "${targets[@]}")
   cmake --build "$dir" "${t[@]}" -- -j"$(nproc)" >"$dir.build.log" 2>&1 \
