@@ -2,6 +2,7 @@
 // pixels, visibility and the number of frames it has shown; input comes from
 // the test interface and from the onWait script.
 #include <cstdint>
+#include <list>
 #include <new>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct HeadlessWindow {
   std::vector<std::uint8_t> pixels;
 };
 
+// Owned here rather than by the window record, so that windows still open at
+// exit are released with the rest of the process's statics.
+std::list<HeadlessWindow> records;
+
 POINT pointer{0, 0};
 void (*waitScript)(void*) = nullptr;
 void* waitUser = nullptr;
@@ -23,14 +28,16 @@ bool ranOut = false;
 HeadlessWindow* native(const WsWindow* w) { return static_cast<HeadlessWindow*>(w->native); }
 
 bool createWindow(WsWindow* w) {
-  w->native = new HeadlessWindow;
+  records.emplace_back();
+  w->native = &records.back();
   return true;
 }
 
 void showWindow(WsWindow* w) { native(w)->visible = true; }
 
 void destroyWindow(WsWindow* w) {
-  delete native(w);
+  HeadlessWindow* n = native(w);
+  records.remove_if([n](const HeadlessWindow& r) { return &r == n; });
   w->native = nullptr;
   w->surface = WsSurface{nullptr, 0, 0, 0};
 }
