@@ -1,7 +1,9 @@
 // The rendering binding over Mesa's off-screen renderer. A context renders
-// straight into the window's buffer: OSMesa copies its frame there at
-// glFinish, and presenting hands that buffer to the display, so a frame is
-// copied once between the renderer and the screen.
+// straight into the window's buffer: OSMesa copies its frame there at the
+// first glFlush or glFinish after drawing, and presenting hands that buffer to
+// the display, so a frame is copied once between the renderer and the screen.
+// A present may hand out the window's other buffer (x11): the context follows
+// it, and the next frame is drawn while the display reads the last one.
 #include "platform/glbind/glbind.h"
 
 #include <GL/osmesa.h>
@@ -17,6 +19,7 @@ struct GlbContextRecord {
   bool doubleBuffer;
   WsSurface surface;  // the window's buffer as last heard of
   bool onWindow;      // false: drawing goes to `spare` and shows nowhere
+  WsSurface bound;    // the window buffer it was last made current on
   std::uint32_t spare[4 * 4];
 };
 
@@ -43,12 +46,32 @@ void bind(GlbContext c) {
   }
   // Top row first, as the window's buffer is laid out.
   OSMesaPixelStore(OSMESA_Y_UP, 0);
+  if (!c->onWindow) return;
+  // The first write into it is the next flush; the display may still read it.
+  wsSurfaceWillWrite(c->window);
+  // NOTE: OSMesa copies into the buffer only at a flush after drawing, and a
+  // buffer handed out again by a present holds the frame before last: a
+  // present with nothing drawn in between would show that. An empty clear
+  // counts as drawing, so the next flush copies the current frame, once, as
+  // the frame's own drawing would anyway.
+  if (c->bound.pixels && c->bound.pixels != c->surface.pixels &&
+      c->bound.width == c->surface.width && c->bound.height == c->surface.height)
+    glClear(0);
+  c->bound = c->surface;
 }
 
 void show(GlbContext c) {
-  wsSurfaceWillWrite(c->window);
   glFinish();
-  if (c->onWindow) wsSurfacePresent(c->window);
+  if (!c->onWindow) return;
+  wsSurfacePresent(c->window);
+  WsSurface next;
+  wsGetSurface(c->window, &next);
+  if (next.pixels != c->surface.pixels) {
+    c->surface = next;
+    bind(c);
+  } else {
+    wsSurfaceWillWrite(c->window);
+  }
 }
 
 void resized(HWND, const WsSurface* surface, void* user) {
@@ -98,6 +121,8 @@ GlbContext glbCreateContext(HWND window, HPALETTE*, int rgb, int doubleBuffer) {
 int glbMakeCurrent(GlbContext context) {
   if (!context) return 0;
   current = context;
+  // A present while another context was current may have changed the buffer.
+  wsGetSurface(context->window, &context->surface);
   bind(context);
   return 1;
 }

@@ -33,7 +33,9 @@ struct WsBackend {
   bool (*allocSurface)(WsWindow* w);
   // Returns when the display has stopped reading w->surface.
   void (*waitSurface)(WsWindow* w);
-  // Sends w->surface to the display.
+  // Sends w->surface to the display. May then point w->surface at another
+  // buffer of the same size for the next frame, while the display still
+  // reads this one (x11 alternates two).
   void (*present)(WsWindow* w);
   // Delivers the native events that have arrived, through ws_input...; with
   // block set, first waits until at least one arrives.

@@ -1,6 +1,8 @@
 // The x11 backend: a real window on an X display. Pixels go out through
 // MIT-SHM when the server has it (the buffer the renderer writes is the shared
-// segment itself), through XPutImage otherwise.
+// segment itself), through XPutImage otherwise. With MIT-SHM a window has two
+// segments and present alternates them, so that the next frame is written
+// into one while the server still reads the other.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,14 +32,21 @@ namespace {
 constexpr int kMaxCoordinate = 32767;
 constexpr int kMaxSize = 32767;
 
+struct Buffer {
+  XImage* image;         // null when there is no buffer
+  XShmSegmentInfo shm;
+  bool shared;           // image lives in a shared segment
+  int pendingPuts;       // shared puts whose ShmCompletion has not arrived
+};
+
 struct X11Window {
   WsWindow* owner;
   Window xid;
   GC gc;
-  XImage* image;         // null when the window has no buffer
-  XShmSegmentInfo shm;
-  bool shared;           // image lives in a shared segment
-  int pendingPuts;       // shared puts whose ShmCompletion has not arrived
+  Buffer buffers[2];
+  int count;             // buffers made: 0, 1 (XPutImage, or one segment only) or 2
+  int drawing;           // the one owner->surface names
+  int shown;             // the one put last; -1 before the first put
   int x, y;              // client origin and size as the server last said
   int width, height;
   bool focused;
@@ -243,6 +252,7 @@ bool createWindow(WsWindow* w) {
   n->y = y;
   n->width = width;
   n->height = height;
+  n->shown = -1;
   w->native = n;
   w->surface = WsSurface{nullptr, 0, 0, 0};
   windows[xid] = n;
@@ -263,68 +273,91 @@ Bool isCompletionFor(Display*, XEvent* ev, XPointer window) {
              static_cast<Drawable>(reinterpret_cast<std::uintptr_t>(window));
 }
 
-void waitSurface(WsWindow* w) {
-  X11Window* n = nativeOf(w);
+// Counts a completion against the buffer whose segment it names.
+void completed(X11Window* n, const XShmCompletionEvent* done) {
+  for (int i = 0; i < n->count; ++i) {
+    Buffer& b = n->buffers[i];
+    if (b.shared && b.shm.shmseg == done->shmseg && b.pendingPuts > 0) --b.pendingPuts;
+  }
+}
+
+void waitBuffer(X11Window* n, Buffer& b) {
   XPointer window = reinterpret_cast<XPointer>(static_cast<std::uintptr_t>(n->xid));
   // A put that failed on the server side never completes; after a generous
   // wait the buffer is taken back rather than the program hung.
   int waitedMs = 0;
-  while (n->pendingPuts > 0 && waitedMs < 2000) {
+  while (b.pendingPuts > 0 && waitedMs < 2000) {
     XEvent e;
     if (XCheckIfEvent(display, &e, isCompletionFor, window)) {
-      --n->pendingPuts;
+      completed(n, reinterpret_cast<XShmCompletionEvent*>(&e));
       continue;
     }
     pollfd p{ConnectionNumber(display), POLLIN, 0};
     if (poll(&p, 1, 10) == 0) waitedMs += 10;
   }
-  n->pendingPuts = 0;
+  b.pendingPuts = 0;
 }
 
-void freeImage(X11Window* n) {
-  if (!n->image) return;
-  if (n->shared) {
-    XShmDetach(display, &n->shm);
+// Only the buffer about to be written: the other one may still be on its way
+// to the screen.
+void waitSurface(WsWindow* w) {
+  X11Window* n = nativeOf(w);
+  if (n->count > 0) waitBuffer(n, n->buffers[n->drawing]);
+}
+
+void freeImage(Buffer& b) {
+  if (!b.image) return;
+  if (b.shared) {
+    XShmDetach(display, &b.shm);
     // The image struct is Xlib's; the pixels are the segment's.
-    n->image->data = nullptr;
-    n->image->obdata = nullptr;
-    XDestroyImage(n->image);
-    shmdt(n->shm.shmaddr);
+    b.image->data = nullptr;
+    b.image->obdata = nullptr;
+    XDestroyImage(b.image);
+    shmdt(b.shm.shmaddr);
   } else {
-    XDestroyImage(n->image);  // frees the pixels too
+    XDestroyImage(b.image);  // frees the pixels too
   }
-  n->image = nullptr;
-  n->shared = false;
+  b = Buffer{};
 }
 
-XImage* sharedImage(X11Window* n, int width, int height) {
-  XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &n->shm, width,
+void freeBuffers(X11Window* n) {
+  for (int i = 0; i < n->count; ++i) {
+    waitBuffer(n, n->buffers[i]);
+    freeImage(n->buffers[i]);
+  }
+  n->count = 0;
+  n->drawing = 0;
+  n->shown = -1;
+}
+
+XImage* sharedImage(XShmSegmentInfo& shm, int width, int height) {
+  XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &shm, width,
                                   height);
   if (!image) return nullptr;
-  n->shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
-                        IPC_CREAT | 0600);
-  if (n->shm.shmid < 0) {
+  shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                     IPC_CREAT | 0600);
+  if (shm.shmid < 0) {
     XDestroyImage(image);
     return nullptr;
   }
-  n->shm.shmaddr = static_cast<char*>(shmat(n->shm.shmid, nullptr, 0));
-  if (n->shm.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(n->shm.shmid, IPC_RMID, nullptr);
+  shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+  if (shm.shmaddr == reinterpret_cast<char*>(-1)) {
+    shmctl(shm.shmid, IPC_RMID, nullptr);
     XDestroyImage(image);
     return nullptr;
   }
-  image->data = n->shm.shmaddr;
-  n->shm.readOnly = False;
+  image->data = shm.shmaddr;
+  shm.readOnly = False;
   trapBegin();
-  XShmAttach(display, &n->shm);
+  XShmAttach(display, &shm);
   bool failed = trapEnd();
   // Marked for removal now, the segment goes away once both sides detach.
-  shmctl(n->shm.shmid, IPC_RMID, nullptr);
+  shmctl(shm.shmid, IPC_RMID, nullptr);
   if (failed) {
     // A server that cannot reach our memory (another machine, a sandbox) never
     // will; stop trying.
     shmUsable = false;
-    shmdt(n->shm.shmaddr);
+    shmdt(shm.shmaddr);
     image->data = nullptr;
     image->obdata = nullptr;
     XDestroyImage(image);
@@ -349,10 +382,14 @@ XImage* plainImage(int width, int height) {
   return image;
 }
 
+void nameDrawing(WsWindow* w, X11Window* n) {
+  XImage* image = n->buffers[n->drawing].image;
+  w->surface = WsSurface{image->data, image->width, image->height, image->bytes_per_line};
+}
+
 bool allocSurface(WsWindow* w) {
   X11Window* n = nativeOf(w);
-  waitSurface(w);
-  freeImage(n);
+  freeBuffers(n);
   w->surface = WsSurface{nullptr, 0, 0, 0};
   if (w->width <= 0 || w->height <= 0) {
     // Nothing to show; not a failure.
@@ -361,37 +398,61 @@ bool allocSurface(WsWindow* w) {
     return true;
   }
   if (w->width > kMaxSize || w->height > kMaxSize) return false;
-  XImage* image = nullptr;
-  if (shmUsable) {
-    image = sharedImage(n, w->width, w->height);
-    n->shared = image != nullptr;
+  // XPutImage copies the pixels before it returns, so one plain buffer is
+  // enough. When a second segment cannot be had, the one there is serves,
+  // with a wait for its put before each write.
+  for (int i = 0; shmUsable && i < 2; ++i) {
+    Buffer& b = n->buffers[i];
+    b.image = sharedImage(b.shm, w->width, w->height);
+    if (!b.image) break;
+    b.shared = true;
+    n->count = i + 1;
   }
-  if (!image) image = plainImage(w->width, w->height);
-  if (!image) return false;
-  n->image = image;
-  w->surface = WsSurface{image->data, w->width, w->height, image->bytes_per_line};
+  if (n->count == 0) {
+    n->buffers[0].image = plainImage(w->width, w->height);
+    if (!n->buffers[0].image) return false;
+    n->count = 1;
+  }
+  nameDrawing(w, n);
   return true;
 }
 
-void present(WsWindow* w) {
-  X11Window* n = nativeOf(w);
-  if (!n->image) return;
-  if (n->shared) {
-    XShmPutImage(display, n->xid, n->gc, n->image, 0, 0, 0, 0, n->image->width,
-                 n->image->height, True);
-    ++n->pendingPuts;
+void put(X11Window* n, int index) {
+  Buffer& b = n->buffers[index];
+  if (b.shared) {
+    XShmPutImage(display, n->xid, n->gc, b.image, 0, 0, 0, 0, b.image->width, b.image->height,
+                 True);
+    ++b.pendingPuts;
   } else {
-    XPutImage(display, n->xid, n->gc, n->image, 0, 0, 0, 0, n->image->width,
-              n->image->height);
+    XPutImage(display, n->xid, n->gc, b.image, 0, 0, 0, 0, b.image->width, b.image->height);
   }
   XFlush(display);
+}
+
+// Puts the buffer just drawn and hands out the other one, if there are two.
+void present(WsWindow* w) {
+  X11Window* n = nativeOf(w);
+  if (n->count == 0) return;
+  put(n, n->drawing);
+  n->shown = n->drawing;
+  if (n->count == 2) {
+    n->drawing ^= 1;
+    nameDrawing(w, n);
+  }
+}
+
+// The frame shown last goes back on the screen at once. A single shared
+// buffer may be written again before the put completes, so it waits for
+// the repaint instead.
+void reshow(X11Window* n) {
+  if (n->shown < 0 || (n->shown == n->drawing && n->buffers[n->shown].shared)) return;
+  put(n, n->shown);
 }
 
 void destroyWindow(WsWindow* w) {
   X11Window* n = nativeOf(w);
   if (!n) return;
-  waitSurface(w);
-  freeImage(n);
+  freeBuffers(n);
   XFreeGC(display, n->gc);
   XDestroyWindow(display, n->xid);
   XFlush(display);
@@ -490,7 +551,7 @@ int buttonIndex(unsigned xButton) {
 void handleEvent(XEvent& ev) {
   if (ev.type == shmCompletionType) {
     auto* done = reinterpret_cast<XShmCompletionEvent*>(&ev);
-    if (X11Window* n = find(done->drawable); n && n->pendingPuts > 0) --n->pendingPuts;
+    if (X11Window* n = find(done->drawable)) completed(n, done);
     return;
   }
   X11Window* n = find(ev.xany.window);
@@ -524,7 +585,10 @@ void handleEvent(XEvent& ev) {
       onConfigure(n, &ev.xconfigure);
       break;
     case Expose:
-      if (ev.xexpose.count == 0) ws_inputExpose(n->owner);
+      if (ev.xexpose.count == 0) {
+        reshow(n);
+        ws_inputExpose(n->owner);
+      }
       break;
     case FocusIn:
     case FocusOut:

@@ -7,7 +7,11 @@
 
 // A window's pixels: BGRA bytes, top row first, `stride` bytes per row. The
 // buffer belongs to the backend (shared memory on x11) and stays valid until
-// the window's size changes or the window is destroyed.
+// the window's size changes or the window is destroyed. Presenting may hand
+// out another buffer of the same size (x11 alternates two, so that the next
+// frame is written while the display still reads the last one): after
+// wsSurfacePresent, ask wsGetSurface again. A buffer handed out earlier is
+// then the display's until it is handed out again.
 struct WsSurface {
   void* pixels;
   int width;
@@ -31,10 +35,12 @@ struct WsSurfaceListener {
 bool wsGetSurface(HWND window, WsSurface* surface);
 // Whether the window exists.
 bool wsWindowExists(HWND window);
-// Waits until the display has stopped reading the buffer, so that it can be
-// written again.
+// Waits until the display has stopped reading the window's current buffer,
+// so that it can be written again.
 void wsSurfaceWillWrite(HWND window);
-// Shows the buffer in the window: one transfer, no copy on this side.
+// Shows the buffer in the window: one transfer, no copy on this side. The
+// window's buffer may be another one afterwards (see WsSurface); call
+// wsSurfaceWillWrite before writing it.
 void wsSurfacePresent(HWND window);
 // One listener per window; null removes it.
 void wsSetSurfaceListener(HWND window, const WsSurfaceListener* listener);

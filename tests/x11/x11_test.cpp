@@ -1,6 +1,7 @@
 // The x11 backend through the stand-in's calls, on a private Xvfb display:
-// frames read back from the server, real key and button presses (xdotool),
-// the close button, the message box, and a missing or lost display.
+// frames read back from the server (also drawn through the rendering
+// binding), real key and button presses (xdotool), the close button, the
+// message box, and a missing or lost display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,11 +12,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include "platform/glbind/glbind.h"
 #include "platform/winsys/winsys.h"
 #include "platform/winsys/winsys_surface.h"
 
@@ -113,6 +119,12 @@ bool sawMessage(UINT message, WPARAM wParam) {
 }
 
 int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string hex(std::uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", unsigned(rgb));
+  return text;
+}
 
 std::uint32_t patternAt(int x, int y) {
   return 0x5A0000u | (std::uint32_t(x & 0xFF) << 8) | std::uint32_t(y & 0xFF);
@@ -252,15 +264,198 @@ class X11Test : public ::testing::Test {
     return false;
   }
 
+  // Paints the window with a colour that no frame has, from the test's own
+  // connection, so that a later read tells whether a put has arrived.
+  void paintMarker(Window xid, int width, int height) {
+    Display* d = probe();
+    GC gc = DefaultGC(d, DefaultScreen(d));
+    XSetForeground(d, gc, kMarker);
+    XFillRectangle(d, xid, gc, 0, 0, width, height);
+    XSync(d, False);
+  }
+
+  // Waits until a put replaces the marker, then reads the whole window back:
+  // every pixel must be `rgb`.
+  ::testing::AssertionResult showsExactly(Window xid, int width, int height, std::uint32_t rgb) {
+    auto end = Clock::now() + std::chrono::seconds(3);
+    do {
+      XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
+      if (!image) return ::testing::AssertionFailure() << "XGetImage failed";
+      bool marker = true;
+      int badX = -1, badY = -1;
+      std::uint32_t bad = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          std::uint32_t c = XGetPixel(image, x, y) & 0xFFFFFF;
+          marker = marker && c == kMarker;
+          if (c != rgb && badX < 0) {
+            badX = x;
+            badY = y;
+            bad = c;
+          }
+        }
+      }
+      XDestroyImage(image);
+      if (!marker) {
+        if (badX < 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected " << hex(rgb) << " everywhere, ("
+                                             << badX << ", " << badY << ") is " << hex(bad);
+      }
+      usleep(5000);
+    } while (Clock::now() < end);
+    return ::testing::AssertionFailure() << "no put arrived";
+  }
+
+  static constexpr std::uint32_t kMarker = 0x123456;
   pid_t server = -1;
   std::string display;
   Display* probeDisplay = nullptr;
 };
 
+const std::uint32_t frameColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00,
+                                      0x00FFFF, 0xFF00FF, 0x204080, 0xFFFFFF};
+constexpr int kFrames = sizeof frameColours / sizeof frameColours[0];
+
+// Draws a frame as the arm does: cleared to one colour, then flushed, which
+// is where the renderer copies it into the window's buffer.
+void drawFrame(std::uint32_t rgb) {
+  glClearColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+               float(rgb & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFlush();
+}
+
+// A context on the window, double-buffered (shown by glbPresent) or single-
+// buffered (shown when its paint ends; the next paint begins at once).
+struct Frames {
+  const char* name;
+  bool doubleBuffer;
+  HWND window = nullptr;
+  PAINTSTRUCT paint{};
+
+  bool open(HWND w) {
+    window = w;
+    GlbContext c = glbCreateContext(w, nullptr, 1, doubleBuffer ? 1 : 0);
+    if (!c || !glbMakeCurrent(c)) return false;
+    if (!doubleBuffer) BeginPaint(window, &paint);
+    return true;
+  }
+  void present() {
+    if (doubleBuffer) {
+      glbPresent();
+    } else {
+      EndPaint(window, &paint);
+      BeginPaint(window, &paint);
+    }
+  }
+  void close() {
+    if (!doubleBuffer) EndPaint(window, &paint);
+    glbDestroyCurrent();
+  }
+  void* pixels() const {
+    WsSurface s;
+    wsGetSurface(window, &s);
+    return s.pixels;
+  }
+};
+
+const Frames contextKinds[] = {{"double-buffered", true}, {"single-buffered", false}};
+
 // A server without MIT-SHM: pixels go out with XPutImage.
 class X11NoShmTest : public X11Test {
   std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
 };
+
+// The next frame is drawn and flushed while the server has not yet read the
+// one just presented (it is grabbed by the test's connection): with two
+// shared buffers it goes into the other one, so the server shows exactly the
+// frame presented, never the next one. A present with nothing drawn since
+// still shows the last frame, not the older one that buffer held. A resize
+// gives two new buffers that alternate again.
+TEST_F(X11Test, FramesAlternateTwoBuffersAndShowExactlyWhatWasPresented) {
+  for (Frames f : contextKinds) {
+    std::string title = std::string("frames ") + f.name;
+    HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
+    ASSERT_NE(w, nullptr) << "case " << f.name;
+    Window xid = waitViewable(title);
+    ASSERT_NE(xid, 0u) << "case " << f.name;
+    ASSERT_TRUE(f.open(w)) << "case " << f.name;
+
+    for (int width : {200, 240}) {
+      int height = width * 3 / 4;
+      if (width != 200) {
+        XMoveResizeWindow(probe(), xid, 100, 100, width, height);
+        XFlush(probe());
+        WsSurface s;
+        ASSERT_TRUE(pumpUntil([&] { return wsGetSurface(w, &s) && s.width == width; }))
+            << "case " << f.name;
+        pumpFor(100);  // the paints that the resize asked for
+      }
+      std::vector<void*> pointers;
+      drawFrame(frameColours[0]);
+      for (int i = 0; i < kFrames; ++i) {
+        paintMarker(xid, width, height);
+        XGrabServer(probe());
+        XSync(probe(), False);
+        f.present();
+        pointers.push_back(f.pixels());
+        drawFrame(frameColours[(i + 1) % kFrames]);
+        XUngrabServer(probe());
+        XFlush(probe());
+        EXPECT_TRUE(showsExactly(xid, width, height, frameColours[i]))
+            << "case " << f.name << ", width " << width << ", frame " << i;
+      }
+      EXPECT_EQ(std::set<void*>(pointers.begin(), pointers.end()).size(), 2u)
+          << "case " << f.name << ", width " << width;
+      for (std::size_t i = 2; i < pointers.size(); ++i) {
+        EXPECT_NE(pointers[i], pointers[i - 1]) << "case " << f.name << ", frame " << i;
+        EXPECT_EQ(pointers[i], pointers[i - 2]) << "case " << f.name << ", frame " << i;
+      }
+
+      // The frame drawn last, then a present with nothing drawn in between.
+      for (int again = 0; again < 2; ++again) {
+        paintMarker(xid, width, height);
+        f.present();
+        EXPECT_TRUE(showsExactly(xid, width, height, frameColours[0]))
+            << "case " << f.name << ", width " << width << ", present " << again;
+      }
+    }
+    f.close();
+    DestroyWindow(w);
+  }
+}
+
+// The window is unmapped and mapped again (the server keeps the contents of
+// mapped windows only): it asks for the whole window, and the frame shown
+// last goes back before any repaint.
+TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
+  HWND w = openWindow("expose", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("expose");
+  ASSERT_NE(xid, 0u);
+  Frames f{"double-buffered", true};
+  ASSERT_TRUE(f.open(w));
+  for (int i = 0; i < 3; ++i) {
+    drawFrame(frameColours[i]);
+    f.present();
+  }
+  ASSERT_TRUE(showsExactly(xid, 200, 150, frameColours[2]));
+
+  Display* d = probe();
+  XUnmapWindow(d, xid);
+  XSync(d, False);
+  paintMarker(xid, 200, 150);  // drawing on an unmapped window leaves no trace
+  XMapWindow(d, xid);
+  XSync(d, False);
+  // The stand-in's queue runs: the expose arrives, nobody draws a new frame.
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, xid, &a) && a.map_state == IsViewable;
+  }));
+  pumpFor(200);
+  EXPECT_TRUE(showsExactly(xid, 200, 150, frameColours[2]));
+  f.close();
+}
 
 TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
   HWND w = openWindow("frame \xC3\xA9", 100, 100, 200, 150);
@@ -306,6 +501,34 @@ TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
   for (int frame = 0; frame < 2; ++frame) {
     presentPattern(w, 200, 150);
     EXPECT_TRUE(serverShowsPattern(xid, 200, 150)) << "frame " << frame;
+  }
+}
+
+// XPutImage copies the pixels before it returns: one buffer, and each frame
+// shows exactly as drawn.
+TEST_F(X11NoShmTest, FramesInARowShowExactlyFromOneBuffer) {
+  for (Frames f : contextKinds) {
+    std::string title = std::string("plain ") + f.name;
+    HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
+    ASSERT_NE(w, nullptr) << "case " << f.name;
+    Window xid = waitViewable(title);
+    ASSERT_NE(xid, 0u) << "case " << f.name;
+    ASSERT_TRUE(f.open(w)) << "case " << f.name;
+    std::set<void*> pointers;
+    for (int i = 0; i < kFrames; ++i) {
+      paintMarker(xid, 200, 150);
+      drawFrame(frameColours[i]);
+      f.present();
+      pointers.insert(f.pixels());
+      EXPECT_TRUE(showsExactly(xid, 200, 150, frameColours[i])) << "case " << f.name << ", frame " << i;
+    }
+    EXPECT_EQ(pointers.size(), 1u) << "case " << f.name;
+    paintMarker(xid, 200, 150);
+    f.present();
+    EXPECT_TRUE(showsExactly(xid, 200, 150, frameColours[kFrames - 1]))
+        << "case " << f.name << ", nothing drawn";
+    f.close();
+    DestroyWindow(w);
   }
 }
 
