@@ -54,6 +54,7 @@ struct Soak {
   bool captured = false;     // after the queue has drained
   bool routeCaptured = false;  // while a batch is being injected
   bool hugeDone = false;  // the one window of 8192 by 8192
+  int framesBeforeHuge = 0;
 
   std::deque<KeyCall> keys;
   std::deque<PointerCall> pointers[3];  // down, up, move
@@ -456,11 +457,15 @@ void whenIdle(void*) {
   // painted once; the next batch starts by bringing the window back.
   if (!s.hugeDone && s.injected >= messageCount / 2) {
     s.hugeDone = true;
+    s.framesBeforeHuge = wstest::framesShown(s.window);
     resizeTo(s, 8192, 8192);
     ++s.injected;
     return;
   }
-  if (s.width == 8192) resizeTo(s, side, side);
+  if (s.width == 8192) {
+    if (wstest::framesShown(s.window) != s.framesBeforeHuge + 1) s.fault("no frame at 8192x8192");
+    resizeTo(s, side, side);
+  }
   int batch = 1 + s.pick(12);
   for (int i = 0; i < batch; ++i) injectOne(s);
   // A batch that leaves nothing to do (a paint of an empty window) would end
