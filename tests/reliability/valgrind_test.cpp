@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/reliability/x_run.h"
 
@@ -24,6 +26,17 @@ std::string fileText(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The arm's picture once `good` accepts it (up to two minutes); empty if never.
+template <typename Accept>
+std::vector<unsigned> untilImage(const std::string& display, Accept good) {
+  for (int i = 0; i < 600; ++i) {
+    std::vector<unsigned> p = xrun::windowImage(display, ARM_PATH);
+    if (good(p)) return p;
+    usleep(200 * 1000);
+  }
+  return {};
 }
 
 TEST(Memcheck, ArmTurnedAndEndedHasNoMemoryErrors) {
@@ -48,11 +61,17 @@ TEST(Memcheck, ArmTurnedAndEndedHasNoMemoryErrors) {
     xrun::kill(server.pid);
     FAIL() << "the arm's window did not appear under valgrind\n" << fileText(log);
   }
-  // Each key draws a frame, slowly under valgrind; the delay lets them all in.
-  EXPECT_TRUE(xrun::run({"xdotool", "key", "--delay", "300", "Left", "Right", "Up", "Down", "z",
-                         "x", "Z"},
+  // The keys turn three joints; the picture must change before Escape, so
+  // that their handlers and the frames they ask for ran under memcheck.
+  std::vector<unsigned> first = untilImage(server.display, [](const std::vector<unsigned>& p) {
+    return std::any_of(p.begin(), p.end(), [](unsigned v) { return v != 0; });
+  });
+  EXPECT_FALSE(first.empty()) << "no first frame";
+  EXPECT_TRUE(xrun::run({"xdotool", "key", "--delay", "200", "Left", "Up", "z", "Z", "space"},
                         server.display));
-  sleep(2);
+  std::vector<unsigned> turned = untilImage(
+      server.display, [&](const std::vector<unsigned>& p) { return !p.empty() && p != first; });
+  EXPECT_FALSE(turned.empty()) << "the keys changed nothing";
   EXPECT_TRUE(xrun::run({"xdotool", "key", "Escape"}, server.display));
   int status = 0;
   bool ended = xrun::waitExit(vg.pid, 240000, &status);

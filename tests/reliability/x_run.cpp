@@ -1,6 +1,7 @@
 #include "tests/reliability/x_run.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,19 +44,19 @@ pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
   _exit(127);
 }
 
-bool hasWindow(Display* dpy, Window w, const std::string& title, int depth) {
+Window findWindow(Display* dpy, Window w, const std::string& title, int depth) {
   char* name = nullptr;
   if (XFetchName(dpy, w, &name) && name) {
     bool match = title == name;
     XFree(name);
-    if (match) return true;
+    if (match) return w;
   }
-  if (depth == 0) return false;
+  if (depth == 0) return 0;
   Window root, parent, *children = nullptr;
   unsigned n = 0;
-  bool found = false;
+  Window found = 0;
   if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) found = hasWindow(dpy, children[i], title, depth - 1);
+    for (unsigned i = 0; i < n && !found; ++i) found = findWindow(dpy, children[i], title, depth - 1);
     if (children) XFree(children);
   }
   return found;
@@ -145,13 +146,32 @@ bool waitForWindow(const std::string& display, const std::string& title, int tim
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool found = false;
   while (!found && Clock::now() < end) {
-    found = hasWindow(dpy, DefaultRootWindow(dpy), title, 3);
+    found = findWindow(dpy, DefaultRootWindow(dpy), title, 3) != 0;
     if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // Closed before the test takes the server away, so that only the program
   // under test sees the connection go.
   XCloseDisplay(dpy);
   return found;
+}
+
+std::vector<unsigned> windowImage(const std::string& display, const std::string& title) {
+  std::vector<unsigned> pixels;
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return pixels;
+  XWindowAttributes a;
+  Window w = findWindow(dpy, DefaultRootWindow(dpy), title, 3);
+  if (w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) {
+    if (XImage* image = XGetImage(dpy, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
+                                  ZPixmap)) {
+      for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(dpy);
+  return pixels;
 }
 
 bool run(const std::vector<std::string>& argv, const std::string& display) {

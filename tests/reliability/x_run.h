@@ -39,6 +39,10 @@ void kill(pid_t pid);
 // Whether a window titled `title` exists on the display within timeoutMs.
 bool waitForWindow(const std::string& display, const std::string& title, int timeoutMs);
 
+// The pixels (0xRRGGBB, rows top first) of the window titled `title`; empty
+// when there is none.
+std::vector<unsigned> windowImage(const std::string& display, const std::string& title);
+
 // Runs a program (xdotool) on the display to its end; true when it exited 0.
 bool run(const std::vector<std::string>& argv, const std::string& display);
 
