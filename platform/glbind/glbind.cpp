@@ -142,11 +142,3 @@ void glbDestroyCurrent() {
 }
 
 void glbPaletteChanged(HPALETTE) {}
-
-// NOTE: Mesa's off-screen renderer keeps a few blocks for every buffer it was
-// made current on, after its context is destroyed. The sanitizer build's leak
-// checker is told to leave them alone; a program's own (strong) definition of
-// this hook wins over this weak one. Only read when the sanitizer is linked in.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libOSMesa.so\n";
-}

@@ -11,15 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-// NOTE: the leak checker of the sanitizer build is told to leave alone what
-// is kept on purpose: the few blocks Mesa's off-screen renderer holds after
-// its context is destroyed, and the quadrics the shape library makes for
-// each recording and keeps for the whole process. Only read when the
-// sanitizer is linked in.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libOSMesa.so\nleak:gluNewQuadric\n";
-}
-
 namespace {
 
 constexpr int side = 64;
