@@ -6,13 +6,10 @@
 
 #include "platform/winsys/winsys.h"
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,7 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -28,45 +25,41 @@ const std::string armPath = ARM_PATH;
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-bool onPath(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
 class ArmOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!xsession::onPath("Xvfb") || !xsession::onPath("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool missing";
     std::string why = xvfb_.start();
     ASSERT_EQ(why, "");
     XSetErrorHandler(ignoreXError);
     dpy_ = XOpenDisplay(xvfb_.display().c_str());
     ASSERT_NE(dpy_, nullptr) << "cannot open " << xvfb_.display();
-    arm_ = e2e::spawn(armPath, {armPath}, xvfb_.display());
+    arm_ = xsession::spawn(armPath, {armPath}, xvfb_.display()).pid;
     ASSERT_GT(arm_, 0);
-    win_ = e2e::findWindow(dpy_, armPath, 15000);
+    win_ = xsession::waitForWindow(dpy_, armPath, 15000);
     ASSERT_NE(win_, 0u) << "no window titled " << armPath;
-    first_ = waitFor([](const e2e::Image& im) { return !im.blank(); });
+    first_ = waitFor([](const xsession::Image& im) { return !im.blank(); });
     ASSERT_FALSE(first_.blank()) << "the arm was never drawn";
     // The first paint is the only one until a key arrives.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    first_ = e2e::capture(dpy_, win_);
+    first_ = xsession::capture(dpy_, win_);
     XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
     XSync(dpy_, False);
   }
 
   void TearDown() override {
-    e2e::stop(arm_);
+    xsession::stop(arm_);
     if (dpy_) XCloseDisplay(dpy_);
   }
 
   // Polls the window until the picture passes the test or 5 s go by; returns
   // the last picture.
-  e2e::Image waitFor(const std::function<bool(const e2e::Image&)>& test) {
+  xsession::Image waitFor(const std::function<bool(const xsession::Image&)>& test) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    e2e::Image im;
+    xsession::Image im;
     do {
-      im = e2e::capture(dpy_, win_);
+      im = xsession::capture(dpy_, win_);
       if (im.width > 0 && test(im)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
@@ -74,26 +67,24 @@ class ArmOnXvfb : public ::testing::Test {
   }
 
   void press(const std::string& key) {
-    pid_t p = e2e::spawn("xdotool", {"xdotool", "key", "--clearmodifiers", key}, xvfb_.display());
-    int status = 0;
-    ASSERT_TRUE(e2e::waitExit(p, 5000, &status)) << "xdotool key " << key;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool key " << key;
+    ASSERT_TRUE(xsession::run({"xdotool", "key", "--clearmodifiers", key}, xvfb_.display(), 5000))
+        << "xdotool key " << key;
   }
 
   // The program's wait status once it has ended, within timeoutMs.
   void expectExitZero(int timeoutMs, const char* what) {
     int status = -1;
-    ASSERT_TRUE(e2e::waitExit(arm_, timeoutMs, &status)) << what << ": still running";
+    ASSERT_TRUE(xsession::waitExit(arm_, timeoutMs, &status)) << what << ": still running";
     arm_ = -1;
     EXPECT_TRUE(WIFEXITED(status)) << what << ": status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << what;
   }
 
-  e2e::Xvfb xvfb_;
+  xsession::Xvfb xvfb_;
   Display* dpy_ = nullptr;
   pid_t arm_ = -1;
   Window win_ = 0;
-  e2e::Image first_;
+  xsession::Image first_;
 };
 
 TEST_F(ArmOnXvfb, WindowIs400By400AtTheAskedPlace) {
@@ -115,7 +106,7 @@ TEST_F(ArmOnXvfb, WindowIs400By400AtTheAskedPlace) {
 }
 
 // The largest difference of one colour channel; -1 when the sizes differ.
-int largestDifference(const e2e::Image& a, const e2e::Image& b) {
+int largestDifference(const xsession::Image& a, const xsession::Image& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int most = 0;
   for (std::size_t i = 0; i < a.rgb.size(); ++i)
@@ -132,21 +123,21 @@ TEST_F(ArmOnXvfb, KeysTurnTheArmAndOppositeKeysRestoreIt) {
   // little differently from a replay: one round trip gives the replayed
   // picture that later round trips must restore exactly.
   press("Left");
-  e2e::Image turned = waitFor([&](const e2e::Image& im) { return !(im == first_); });
+  xsession::Image turned = waitFor([&](const xsession::Image& im) { return !(im == first_); });
   EXPECT_FALSE(turned == first_) << "Left changed nothing";
   press("Right");
-  e2e::Image base =
-      waitFor([&](const e2e::Image& im) { return largestDifference(im, first_) == 1 || im == first_; });
+  xsession::Image base =
+      waitFor([&](const xsession::Image& im) { return largestDifference(im, first_) == 1 || im == first_; });
   ASSERT_GE(largestDifference(base, first_), 0);
   ASSERT_LE(largestDifference(base, first_), 1) << "Right after Left is not the first picture";
 
   const char* pairs[][2] = {{"Left", "Right"}, {"Up", "Down"}, {"z", "x"}};
   for (auto& pair : pairs) {
     press(pair[0]);
-    e2e::Image changed = waitFor([&](const e2e::Image& im) { return !(im == base); });
+    xsession::Image changed = waitFor([&](const xsession::Image& im) { return !(im == base); });
     EXPECT_FALSE(changed == base) << pair[0] << " changed nothing";
     press(pair[1]);
-    e2e::Image back = waitFor([&](const e2e::Image& im) { return im == base; });
+    xsession::Image back = waitFor([&](const xsession::Image& im) { return im == base; });
     EXPECT_TRUE(back == base) << pair[1] << " after " << pair[0]
                               << " did not restore the picture: channels differ by up to "
                               << largestDifference(back, base);
@@ -186,13 +177,13 @@ TEST_F(ArmOnXvfb, WindowManagerResizeReprojects) {
                           {300, 142, true}, {300, 158, true}, {243, 150, false},
                           {300, 136, false}, {300, 164, false}, {470, 150, false},
                           {200, 200, false}};
-  auto reprojected = [&](const e2e::Image& im) {
+  auto reprojected = [&](const xsession::Image& im) {
     if (im.width != 600 || im.height != 300) return false;
     for (Point p : points)
       if ((im.at(p.x, p.y) != 0) != p.lit) return false;
     return true;
   };
-  e2e::Image im = waitFor(reprojected);
+  xsession::Image im = waitFor(reprojected);
   ASSERT_EQ(im.width, 600);
   ASSERT_EQ(im.height, 300);
   for (Point p : points)

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 // A window that is gone must not end the tool inside Xlib.
@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSetErrorHandler(ignoreXError);
-  e2e::Image image = e2e::capture(dpy, static_cast<Window>(id));
+  xsession::Image image = xsession::capture(dpy, static_cast<Window>(id));
   XCloseDisplay(dpy);
   if (image.width == 0) {
     std::fprintf(stderr, "arm_screenshot: cannot read window %s\n", argv[1]);
     return 1;
   }
-  if (!e2e::writePng(image, argv[2])) {
+  if (!xsession::writePng(image, argv[2])) {
     std::fprintf(stderr, "arm_screenshot: cannot write %s\n", argv[2]);
     return 1;
   }

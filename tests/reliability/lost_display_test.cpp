@@ -7,10 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 
-#include "tests/reliability/x_run.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -26,35 +25,43 @@ const LossCase lossCases[] = {
 
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
 
-bool onPath(const char* program) {
-  return xrun::run({"sh", "-c", std::string("command -v ") + program + " >/dev/null"}, "");
+// Whether the window shows within timeoutMs, seen from a connection of its
+// own that is closed again before the test takes the server away, so that
+// only the program under test sees the connection go.
+bool windowShows(const std::string& display, const std::string& title, int timeoutMs) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  bool shown = xsession::waitForWindow(dpy, title, timeoutMs) != 0;
+  XCloseDisplay(dpy);
+  return shown;
 }
 
 class LostDisplay : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(LostDisplay, ArmEndsWithOneLineAndAFailureStatus) {
   const LossCase& c = GetParam();
-  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-  xrun::Server server;
-  ASSERT_EQ(xrun::startXvfb(&server), "");
+  if (!xsession::onPath("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  xsession::Xvfb server;
+  ASSERT_EQ(server.start(800, 600), "");
   const std::string title = "arm-lost-display";
-  xrun::Child arm = xrun::spawn(ARM_PATH, {title}, server.display);
+  xsession::Child arm =
+      xsession::spawn(ARM_PATH, {title}, server.display(), xsession::Output::keepStderr);
   ASSERT_GT(arm.pid, 0);
-  bool shown = xrun::waitForWindow(server.display, title, 20000);
-  if (!shown) {
-    xrun::kill(arm.pid);
-    xrun::kill(server.pid);
-    FAIL() << "case " << c.name << ": the arm's window did not appear: " << xrun::readAll(arm.stderrFd);
+  if (!windowShows(server.display(), title, 20000)) {
+    xsession::stop(arm.pid);
+    server.stop();
+    FAIL() << "case " << c.name
+           << ": the arm's window did not appear: " << xsession::readAll(arm.stderrFd);
   }
   // Let the arm settle into waiting for input after its first frame.
   usleep(200 * 1000);
 
-  ::kill(server.pid, c.signal);
+  ::kill(server.pid(), c.signal);
   int status = 0;
-  bool ended = xrun::waitExit(arm.pid, 1000, &status);
-  if (!ended) xrun::kill(arm.pid);
-  xrun::kill(server.pid);
-  std::string err = xrun::readAll(arm.stderrFd);
+  bool ended = xsession::waitExit(arm.pid, 1000, &status);
+  if (!ended) xsession::stop(arm.pid);
+  server.stop();
+  std::string err = xsession::readAll(arm.stderrFd);
 
   EXPECT_TRUE(ended) << "case " << c.name << ": still running a second after the display went";
   if (!ended) return;

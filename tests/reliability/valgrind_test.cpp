@@ -5,21 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "tests/reliability/x_run.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
 constexpr int memcheckErrors = 99;
-
-bool onPath(const char* program) {
-  return xrun::run({"sh", "-c", std::string("command -v ") + program + " >/dev/null"}, "");
-}
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
@@ -30,54 +24,62 @@ std::string fileText(const std::string& path) {
 
 // The arm's picture once `good` accepts it (up to two minutes); empty if never.
 template <typename Accept>
-std::vector<unsigned> untilImage(const std::string& display, Accept good) {
+xsession::Image untilImage(Display* dpy, Accept good) {
   for (int i = 0; i < 600; ++i) {
-    std::vector<unsigned> p = xrun::windowImage(display, ARM_PATH);
-    if (good(p)) return p;
+    xsession::Image im;
+    Window w = xsession::findWindow(dpy, ARM_PATH);
+    if (xsession::viewable(dpy, w)) im = xsession::capture(dpy, w);
+    if (good(im)) return im;
     usleep(200 * 1000);
   }
   return {};
 }
 
 TEST(Memcheck, ArmTurnedAndEndedHasNoMemoryErrors) {
-  if (!onPath("valgrind") || !onPath("Xvfb") || !onPath("xdotool")) {
+  if (!xsession::onPath("valgrind") || !xsession::onPath("Xvfb") ||
+      !xsession::onPath("xdotool")) {
     GTEST_SKIP() << "valgrind, Xvfb or xdotool missing";
   }
-  xrun::Server server;
-  ASSERT_EQ(xrun::startXvfb(&server), "");
+  xsession::Xvfb server;
+  ASSERT_EQ(server.start(800, 600), "");
+  Display* dpy = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(dpy, nullptr) << "cannot open " << server.display();
   const std::string log = std::string(LOG_DIR) + "/memcheck-arm.log";
   unlink(log.c_str());
-  xrun::Child vg = xrun::spawn(
+  xsession::Child vg = xsession::spawn(
       "valgrind",
       {"valgrind", "--tool=memcheck", "--error-exitcode=" + std::to_string(memcheckErrors),
        "--leak-check=no", "--suppressions=" + std::string(SUPPRESSIONS), "--log-file=" + log,
        ARM_PATH},
-      server.display);
+      server.display(), xsession::Output::keepStderr);
   ASSERT_GT(vg.pid, 0);
   // The title is the program's path, as valgrind passes it.
-  bool shown = xrun::waitForWindow(server.display, ARM_PATH, 240000);
+  bool shown = xsession::waitForWindow(dpy, ARM_PATH, 240000) != 0;
   if (!shown) {
-    xrun::kill(vg.pid);
-    xrun::kill(server.pid);
+    XCloseDisplay(dpy);
+    xsession::stop(vg.pid);
+    server.stop();
     FAIL() << "the arm's window did not appear under valgrind\n" << fileText(log);
   }
   // The keys turn three joints; the picture must change before Escape, so
   // that their handlers and the frames they ask for ran under memcheck.
-  std::vector<unsigned> first = untilImage(server.display, [](const std::vector<unsigned>& p) {
-    return std::any_of(p.begin(), p.end(), [](unsigned v) { return v != 0; });
-  });
-  EXPECT_FALSE(first.empty()) << "no first frame";
-  EXPECT_TRUE(xrun::run({"xdotool", "key", "--delay", "200", "Left", "Up", "z", "Z", "space"},
-                        server.display));
-  std::vector<unsigned> turned = untilImage(
-      server.display, [&](const std::vector<unsigned>& p) { return !p.empty() && p != first; });
-  EXPECT_FALSE(turned.empty()) << "the keys changed nothing";
-  EXPECT_TRUE(xrun::run({"xdotool", "key", "Escape"}, server.display));
+  xsession::Image first = untilImage(
+      dpy, [](const xsession::Image& im) { return im.width > 0 && !im.blank(); });
+  EXPECT_GT(first.width, 0) << "no first frame";
+  EXPECT_TRUE(xsession::run(
+      {"xdotool", "key", "--delay", "200", "Left", "Up", "z", "Z", "space"}, server.display()));
+  xsession::Image turned = untilImage(
+      dpy, [&](const xsession::Image& im) { return im.width > 0 && !(im == first); });
+  EXPECT_GT(turned.width, 0) << "the keys changed nothing";
+  EXPECT_TRUE(xsession::run({"xdotool", "key", "Escape"}, server.display()));
   int status = 0;
-  bool ended = xrun::waitExit(vg.pid, 240000, &status);
-  if (!ended) xrun::kill(vg.pid);
-  xrun::kill(server.pid);
-  xrun::readAll(vg.stderrFd);
+  bool ended = xsession::waitExit(vg.pid, 240000, &status);
+  // Closed while the server is still there: a lost connection ends Xlib's
+  // caller.
+  XCloseDisplay(dpy);
+  if (!ended) xsession::stop(vg.pid);
+  server.stop();
+  xsession::readAll(vg.stderrFd);
 
   ASSERT_TRUE(ended) << "the arm did not end after Escape\n" << fileText(log);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << fileText(log);

@@ -2,11 +2,8 @@
 // frames read back from the server (also drawn through the rendering
 // binding), real key and button presses (xdotool), the close button, the
 // message box, and a missing or lost display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +26,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -155,42 +154,13 @@ class X11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     seen.clear();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-      // The server goes with the test process, also when that one dies.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      std::string fd = std::to_string(fds[1]);
-      std::vector<const char*> argv = {"Xvfb",    "-displayfd", fd.c_str(), "-screen", "0",
-                                       "1024x768x24", "-nolisten", "tcp"};
-      for (const char* extension : disabledExtensions()) {
-        argv.push_back("-extension");
-        argv.push_back(extension);
-      }
-      argv.push_back(nullptr);
-      execvp("Xvfb", const_cast<char* const*>(argv.data()));
-      _exit(127);
+    std::vector<std::string> extraArgs;
+    for (const char* extension : disabledExtensions()) {
+      extraArgs.push_back("-extension");
+      extraArgs.push_back(extension);
     }
-    close(fds[1]);
-    // Xvfb writes the display number it chose once it accepts connections.
-    std::string number;
-    auto end = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < end) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display = ":" + number;
+    ASSERT_EQ(server.start(1024, 768, extraArgs), "");
+    display = server.display();
     setenv("DISPLAY", display.c_str(), 1);
   }
 
@@ -198,10 +168,7 @@ class X11Test : public ::testing::Test {
     for (HWND w : opened) DestroyWindow(w);  // fails harmlessly for one already gone
     opened.clear();
     if (probeDisplay) XCloseDisplay(probeDisplay);
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    server.stop();
   }
 
   // Extensions the server is started without.
@@ -213,32 +180,14 @@ class X11Test : public ::testing::Test {
     return probeDisplay;
   }
 
-  // The top-level window with this title, or 0.
-  Window findByTitle(const std::string& title) {
-    Display* d = probe();
-    Window rootReturn, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name) {
-          if (title == name) found = children[i];
-          XFree(name);
-        }
-      }
-      if (children) XFree(children);
-    }
-    return found;
-  }
+  Window findByTitle(const std::string& title) { return xsession::findWindow(probe(), title); }
 
   // Waits, running the queue, until the window is on the screen; its id.
   Window waitViewable(const std::string& title) {
     Window found = 0;
     pumpUntil([&] {
       found = findByTitle(title);
-      XWindowAttributes a;
-      return found && XGetWindowAttributes(probe(), found, &a) && a.map_state == IsViewable;
+      return xsession::viewable(probe(), found);
     });
     // Let the first expose and paint go by.
     pumpFor(300);
@@ -307,7 +256,7 @@ class X11Test : public ::testing::Test {
   }
 
   static constexpr std::uint32_t kMarker = 0x123456;
-  pid_t server = -1;
+  xsession::Xvfb server;
   std::string display;
   Display* probeDisplay = nullptr;
 };
@@ -818,8 +767,7 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
       Window box = 0;
       for (int i = 0; i < 500 && !box; ++i) {
         box = findByTitle(c.caption);
-        XWindowAttributes a;
-        if (box && !(XGetWindowAttributes(d, box, &a) && a.map_state == IsViewable)) box = 0;
+        if (!xsession::viewable(d, box)) box = 0;
         if (!box) usleep(10000);
       }
       if (!box) _exit(3);
@@ -868,7 +816,7 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
         HWND w = openWindow("lost", 100, 100, 200, 150);
         if (!w) _exit(2);
         pumpFor(200);
-        kill(server, SIGTERM);
+        kill(server.pid(), SIGTERM);
         MSG m;
         alarm(20);
         while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);

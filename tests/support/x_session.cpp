@@ -1,8 +1,9 @@
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,77 +15,143 @@
 #include <cstdlib>
 #include <thread>
 
-namespace e2e {
+namespace xsession {
+namespace {
 
-pid_t spawn(const std::string& path, const std::vector<std::string>& argv,
-            const std::string& display, bool quiet) {
+using Clock = std::chrono::steady_clock;
+
+// `keepFd` stays open in the child; with `dieWithParent` the child gets
+// SIGTERM when the thread that started it ends.
+pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
+               const std::string& display, Output output, int stderrFd, int keepFd,
+               bool dieWithParent) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
+  if (dieWithParent) prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-  if (quiet) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    if (output != Output::inherit) dup2(null, 1);
+    if (output == Output::discard) dup2(null, 2);
+  }
+  if (stderrFd >= 0) dup2(stderrFd, 2);
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fd != keepFd) close(fd);
   }
   execvp(path.c_str(), args.data());
   _exit(127);
 }
 
+}  // namespace
+
+Child spawn(const std::string& path, const std::vector<std::string>& argv,
+            const std::string& display, Output output) {
+  Child child;
+  if (output != Output::keepStderr) {
+    child.pid = forkExec(path, argv, display, output, -1, -1, false);
+    return child;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return child;
+  child.pid = forkExec(path, argv, display, output, fds[1], -1, false);
+  close(fds[1]);
+  if (child.pid < 0) {
+    close(fds[0]);
+    return child;
+  }
+  child.stderrFd = fds[0];
+  return child;
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  auto end = Clock::now() + std::chrono::seconds(5);
+  while (fd >= 0 && Clock::now() < end) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  if (fd >= 0) close(fd);
+  return text;
+}
+
 bool waitExit(pid_t pid, int timeoutMs, int* status) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     pid_t r = waitpid(pid, status, WNOHANG);
     if (r == pid) return true;
-    if (r < 0 || std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (r < 0 || Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
 void stop(pid_t pid) {
   if (pid <= 0) return;
   int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == pid) return;
+  // Reaped now, or not ours (already reaped): its id may belong to another.
+  if (waitpid(pid, &status, WNOHANG) != 0) return;
   kill(pid, SIGTERM);
   if (waitExit(pid, 2000, &status)) return;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
 
-Xvfb::~Xvfb() { stop(pid_); }
+bool run(const std::vector<std::string>& argv, const std::string& display, int timeoutMs) {
+  if (argv.empty()) return false;
+  pid_t pid = spawn(argv[0], argv, display, Output::discard).pid;
+  if (pid < 0) return false;
+  int status = 0;
+  if (!waitExit(pid, timeoutMs, &status)) {
+    stop(pid);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-std::string Xvfb::start(int width, int height) {
+bool onPath(const std::string& program) {
+  return run({"sh", "-c", "command -v " + program + " >/dev/null"}, "");
+}
+
+std::string Xvfb::start(int width, int height, const std::vector<std::string>& extraArgs) {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_ = spawn("Xvfb",
-               {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                "-nolisten", "tcp"},
-               "", true);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                   std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                   "-nolisten", "tcp"};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  pid_ = forkExec("Xvfb", argv, "", Output::discard, -1, fds[1], true);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
     return "cannot start Xvfb";
   }
-  // Xvfb writes the display number it took, then a line end.
+  // Xvfb writes the number of the display it took, then a line end, once it
+  // accepts connections.
   std::string number;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < end) {
+  auto end = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < end) {
     pollfd p = {fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char c;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
     number += c;
   }
   close(fds[0]);
   if (number.empty()) return "Xvfb gave no display number";
   display_ = ":" + number;
   return "";
+}
+
+void Xvfb::stop() {
+  xsession::stop(pid_);
+  pid_ = -1;
 }
 
 namespace {
@@ -109,16 +176,22 @@ Window searchTree(Display* dpy, Window w, const std::string& title, int depth) {
 
 }  // namespace
 
-Window findWindow(Display* dpy, const std::string& title, int timeoutMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+Window findWindow(Display* dpy, const std::string& title) {
+  return searchTree(dpy, DefaultRootWindow(dpy), title, 3);
+}
+
+bool viewable(Display* dpy, Window w) {
+  XWindowAttributes a;
+  return w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+Window waitForWindow(Display* dpy, const std::string& title, int timeoutMs) {
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
-    Window w = searchTree(dpy, DefaultRootWindow(dpy), title, 2);
-    if (w) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) return w;
-    }
+    Window w = findWindow(dpy, title);
+    if (viewable(dpy, w)) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
+  } while (Clock::now() < end);
   return 0;
 }
 
@@ -176,4 +249,4 @@ bool writePng(const Image& image, const std::string& path) {
   return std::fclose(f) == 0;
 }
 
-}  // namespace e2e
+}  // namespace xsession
