@@ -35,13 +35,13 @@ void drawTorusSolid(const double* p, GLUquadric*) { shapeDrawTorus(p[0], p[1], 8
 
 void shapeDrawTorus(double a, double b, int sides, int rings, int primitive) {
   for (int i = 0; i < rings; ++i) {
-    const double theta0 = (2 * i) * PI / rings;
-    const double theta1 = (2 * (i + 1)) * PI / rings;
+    const double theta0 = (2.0 * i) * PI / rings;
+    const double theta1 = (2.0 * (i + 1.0)) * PI / rings;
     const double c0 = std::cos(theta0), s0 = std::sin(theta0);
     const double c1 = std::cos(theta1), s1 = std::sin(theta1);
     for (int j = 0; j < sides; ++j) {
-      const double phi0 = (2 * j) * PI / sides;
-      const double phi1 = (2 * (j + 1)) * PI / sides;
+      const double phi0 = (2.0 * j) * PI / sides;
+      const double phi1 = (2.0 * (j + 1.0)) * PI / sides;
       const double cp0 = std::cos(phi0), sp0 = std::sin(phi0);
       const double cp1 = std::cos(phi1), sp1 = std::sin(phi1);
       // Corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1).
