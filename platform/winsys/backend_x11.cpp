@@ -857,12 +857,19 @@ bool connect() {
     return false;
   }
 
-  atomProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  atomDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  atomNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  atomUtf8String = XInternAtom(display, "UTF8_STRING", False);
-  atomWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-  atomWindowTypeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  // One round trip for all of them, not one each.
+  char* atomNames[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                       const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
+                       const_cast<char*>("_NET_WM_WINDOW_TYPE"),
+                       const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG")};
+  Atom atoms[6] = {};
+  XInternAtoms(display, atomNames, 6, False, atoms);
+  atomProtocols = atoms[0];
+  atomDeleteWindow = atoms[1];
+  atomNetWmName = atoms[2];
+  atomUtf8String = atoms[3];
+  atomWindowType = atoms[4];
+  atomWindowTypeDialog = atoms[5];
 
   // A shared segment is read by the server in its own byte order.
   shmUsable = XShmQueryExtension(display) && ImageByteOrder(display) == LSBFirst;
