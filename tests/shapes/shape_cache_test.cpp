@@ -420,8 +420,13 @@ TEST_F(ShapeCache, FailedAllocationsStillDraw) {
   }
   allocfail::failNth(0);
 
-  // A failed copy on a call whose list exists still replays it.
+  // A call that finds its list frees its copy again.
   shapeCubeSolid(5.0);
+  allocfail::failNth(0);
+  shapeCubeSolid(5.0);
+  EXPECT_EQ(allocfail::frees(), 1);
+
+  // A failed copy on a call whose list exists still replays it.
   glrec::reset();
   allocfail::failNth(1);
   shapeCubeSolid(5.0);
@@ -439,6 +444,14 @@ TEST_F(ShapeCache, TypeOutsideTheBucketsIsRefused) {
   EXPECT_EQ(shapeCacheAdd(25, owned, 1), 0u);
   EXPECT_EQ(allocfail::frees(), 1);
   EXPECT_EQ(glrec::count("glGenLists"), 0);
+
+  // The unused codes up to 24 are buckets all the same.
+  owned = static_cast<double*>(std::malloc(sizeof(double)));
+  ASSERT_NE(owned, nullptr);
+  owned[0] = 1.0;
+  const unsigned int list = shapeCacheAdd(24, owned, 1);
+  EXPECT_NE(list, 0u);
+  EXPECT_EQ(shapeCacheFind(24, key, 1), list);
 }
 
 }  // namespace

@@ -50,7 +50,21 @@ TEST_F(Matrix, FreshStackCopiesPointsAndNormalsUnchanged) {
   EXPECT_EQ((Vec{po[0], po[1], po[2]}), (Vec{1, 2, 3}));
   EXPECT_EQ((Vec{no[0], no[1], no[2]}), (Vec{0, 0, 2}));  // not normalised
   EXPECT_EQ(normal(0, 0, 0), (Vec{0, 0, 0}));
+  // Copied, not computed: a negative zero keeps its sign.
+  const double negZero[3] = {-0.0, -0.0, -0.0};
+  double out[3];
+  m_transformpoint(negZero, out);
+  for (double x : out) EXPECT_TRUE(std::signbit(x));
+  m_transformpointnormal(negZero, po, n, no);
+  for (double x : po) EXPECT_TRUE(std::signbit(x));
   EXPECT_TRUE(reports().empty());
+
+  // A scale alone ends the shortcut too.
+  m_pushmatrix();
+  m_scalematrix(2, 2, 2);
+  EXPECT_EQ(m_isidentity, 0);
+  EXPECT_EQ(point(1, 2, 3), (Vec{2, 4, 6}));
+  m_popmatrix();
 }
 
 TEST_F(Matrix, LatchStaysClearedAfterPop) {

@@ -64,13 +64,14 @@ TEST_F(Vector, ScalarResults) {
   EXPECT_EQ(vecdistance(a, d), 5);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double z[3] = {0, 0, 0}, nz[3] = {-0.0, 0, 0}, n[3] = {1, nan, 2};
+  const double z[3] = {0, 0, 0}, nz[3] = {-0.0, 0, 0}, n[3] = {1, nan, 2}, az[3] = {1, 2, 4};
   struct Case {
     const char* name;
     const double* x;
     const double* y;
     int expected;
-  } cases[] = {{"0 and -0", z, nz, 1}, {"NaN component", n, n, 0}, {"differ", a, b, 0}, {"same", a, a, 1}};
+  } cases[] = {{"0 and -0", z, nz, 1}, {"NaN component", n, n, 0}, {"differ", a, b, 0},
+               {"z differs", a, az, 0}, {"same", a, a, 1}};
   for (const Case& c : cases) EXPECT_EQ(vecequal(c.x, c.y), c.expected) << "case " << c.name;
 }
 
