@@ -105,6 +105,8 @@ void shapeDrawPolyFace(int face, int kind, int level, const double* centre, doub
 
 void shapeSubdivideTriangle(int level, const double* p, const double* q, const double* r,
                             const double* centre, double radius, int primitive, int smooth) {
+  // Nothing for level <= 0; returning here also keeps n - 1 from overflowing.
+  if (level <= 0) return;
   const int n = level;
   double d0[3], d1[3], d2[3];
   for (int i = 0; i < n; ++i) {

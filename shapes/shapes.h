@@ -33,9 +33,15 @@ void shapeDodecahedronSolid(double radius);                // code 18
 void shapeConeWire(double radius, double height);          // code 9
 void shapeConeSolid(double radius, double height);         // code 19
 
-// When an allocation fails (parameter copy, cache entry) the shape is drawn
-// without being cached; when no quadric can be made, a sphere, cylinder or
-// cone draws nothing and is not cached.
+// When something cannot be made:
+// - glGenLists gives 0 (no list name): the shape is drawn without a list,
+//   since GL would refuse to open list 0. The entry with list 0 is added all
+//   the same and is never found, so each later call with those values
+//   records again.
+// - An allocation fails (parameter copy, cache entry): the shape is drawn
+//   and not cached.
+// - A sphere, cylinder or cone makes its GLU quadric before it opens its
+//   list: when no quadric can be made it draws nothing and caches nothing.
 
 // One recorded display list. Entries are never changed or freed.
 struct ShapeCacheEntry {
@@ -49,15 +55,16 @@ struct ShapeCacheEntry {
 extern const ShapeCacheEntry* const (&shapeCacheBuckets)[25];
 
 // The list of the newest entry of bucket type whose parameters equal params
-// over count values, or 0 when there is none (also for a type outside 0..24).
+// over count values, or 0 when there is none. A type outside 0..24 has no
+// bucket: it is refused (0), never used as an index.
 unsigned int shapeCacheFind(int type, const double* params, int count);
 // 1 when the arrays are equal as IEEE doubles over count values (+0 equals
 // -0, a NaN equals nothing), else 0; count <= 0 gives 1 without reading.
 int shapeParamsEqual(const double* stored, const double* query, int count);
 // Adds an entry with a new list name at the head of bucket type and returns
 // the name. Takes ownership of params (a malloc'ed array). When the entry
-// cannot be allocated, or type is outside 0..24, frees params, adds nothing
-// and returns 0.
+// cannot be allocated, or type is outside 0..24 (refused, as above), frees
+// params, adds nothing and returns 0.
 unsigned int shapeCacheAdd(int type, double* params, int count);
 
 // Generators. They draw in the current GL context and use no cache.

@@ -1,6 +1,9 @@
 // The display-list cache and the basic shapes, through the GL call recorder.
+// The cache is never emptied: a test that counts the entries of a bucket runs
+// in a fresh process, and the others draw with parameters of their own.
 #include "shapes/shapes.h"
 #include "tests/shapes/alloc_fail.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/glrec.h"
 
 #include <GL/gl.h>
@@ -69,6 +72,7 @@ void expectBoxFaces(const std::vector<Call>& calls, size_t first, double primiti
 }
 
 TEST_F(ShapeCache, FirstBoxRecordsSixQuadsSecondReplays) {
+  ARM_IN_FRESH_PROCESS();  // the first box of the process
   shapeBoxSolid(2.0, 0.4, 1.0);
   const auto& calls = glrec::calls();
   ASSERT_EQ(calls.size(), 2u + 60u + 1u);
@@ -147,6 +151,7 @@ TEST_F(ShapeCache, ParamsEqual) {
 
 // Every basic entry point keys its own type code with its own parameters.
 TEST_F(ShapeCache, EntryPointsUseTheirTypeCodes) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of every basic type code
   struct Case {
     const char* name;
     void (*draw)();
@@ -179,6 +184,7 @@ TEST_F(ShapeCache, EntryPointsUseTheirTypeCodes) {
 }
 
 TEST_F(ShapeCache, WireAndSolidAreTwoEntriesInTheirOwnStyle) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of the two box codes
   shapeBoxWire(2.0, 0.4, 1.0);
   auto wire = glrec::calls();
   glrec::reset();
@@ -193,7 +199,32 @@ TEST_F(ShapeCache, WireAndSolidAreTwoEntriesInTheirOwnStyle) {
   EXPECT_EQ(entries(12), 1);
 }
 
+// Cubes and boxes: half the size each way from the origin, line loops for
+// the wire form, quads for the solid one.
+TEST_F(ShapeCache, CubesAndBoxesDrawTheirFaces) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    double primitive;
+    double x, y, z;  // the half sizes
+  } cases[] = {
+      {"cube wire", [] { shapeCubeWire(0.3); }, GL_LINE_LOOP, 0.15, 0.15, 0.15},
+      {"cube solid", [] { shapeCubeSolid(0.3); }, GL_QUADS, 0.15, 0.15, 0.15},
+      {"box wire", [] { shapeBoxWire(0.3, 5.0, 0.7); }, GL_LINE_LOOP, 0.15, 2.5, 0.35},
+      {"box solid", [] { shapeBoxSolid(0.3, 5.0, 0.7); }, GL_QUADS, 0.15, 2.5, 0.35},
+  };
+  for (const Case& c : cases) {
+    glrec::reset();
+    c.draw();
+    const auto& calls = glrec::calls();
+    ASSERT_EQ(calls.size(), 63u) << "case " << c.name;
+    expectCall(calls[1], "glNewList", {1, GL_COMPILE_AND_EXECUTE}, c.name);
+    expectBoxFaces(calls, 2, c.primitive, c.x, c.y, c.z, c.name);
+  }
+}
+
 TEST_F(ShapeCache, NegativeSizesDrawTheSameBoxUnderAnotherKey) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of the solid box code
   shapeBoxSolid(2.0, 0.4, 1.0);
   glrec::reset();
   shapeBoxSolid(-2.0, -0.4, -1.0);
@@ -240,10 +271,10 @@ TEST_F(ShapeCache, QuadricShapesRecordTheirGluCalls) {
        {"gluNewQuadric", "glGenLists", "glNewList", "glPushMatrix", "glRotatef", "glTranslatef",
         "gluQuadricDrawStyle", "gluCylinder", "glPopMatrix", "glEndList"},
        {0.5, 0.5, 1.0, 12, 2}, false},
-      {"cylinder solid", [] { shapeCylinderSolid(0.5, 2.0); },
+      {"cylinder solid", [] { shapeCylinderSolid(0.75, 2.0); },
        {"gluNewQuadric", "glGenLists", "glNewList", "glPushMatrix", "glRotatef", "glTranslatef",
         "gluQuadricDrawStyle", "gluQuadricNormals", "gluCylinder", "glPopMatrix", "glEndList"},
-       {0.5, 0.5, 2.0, 12, 2}, true},
+       {0.75, 0.75, 2.0, 12, 2}, true},
       {"cone wire", [] { shapeConeWire(0.5, 3.0); },
        {"gluNewQuadric", "glGenLists", "glNewList", "gluQuadricDrawStyle", "gluCylinder",
         "glEndList"},
@@ -325,6 +356,7 @@ TEST_F(ShapeCache, CylinderRunsDownTheYAxisFromOne) {
 // With no list name the shape is still drawn, without opening list 0; the
 // entry is kept but never found, so the next call records again.
 TEST_F(ShapeCache, GenListsGivingZeroDrawsWithoutList) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of the solid box code
   glrec::setGenListsFails(true);
   shapeBoxSolid(7.0, 7.0, 7.0);
   EXPECT_EQ(glrec::count("glGenLists"), 1);
@@ -341,9 +373,16 @@ TEST_F(ShapeCache, GenListsGivingZeroDrawsWithoutList) {
   EXPECT_EQ(glrec::count("glNewList"), 1);
   EXPECT_EQ(entries(12), 2);
   EXPECT_EQ(shapeCacheBuckets[12]->list, 1u);
+
+  // The newest entry is found first, so the entry of list 0 is passed over.
+  glrec::reset();
+  shapeBoxSolid(7.0, 7.0, 7.0);
+  EXPECT_EQ(glrec::names(), std::vector<std::string>{"glCallList"});
+  EXPECT_EQ(entries(12), 2);
 }
 
 TEST_F(ShapeCache, FailedQuadricDrawsNothingAndCachesNothing) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of the quadric codes
   glrec::setNewQuadricFails(true);
   shapeSphereSolid(2.0);
   shapeCylinderWire(1.0, 1.0);
@@ -362,6 +401,7 @@ TEST_F(ShapeCache, FailedQuadricDrawsNothingAndCachesNothing) {
 }
 
 TEST_F(ShapeCache, FailedAllocationsStillDraw) {
+  ARM_IN_FRESH_PROCESS();  // counts the entries of the solid cube code
   struct Case {
     const char* name;
     int failingMalloc;  // 1: the parameter copy, 2: the cache entry
@@ -380,8 +420,13 @@ TEST_F(ShapeCache, FailedAllocationsStillDraw) {
   }
   allocfail::failNth(0);
 
-  // A failed copy on a call whose list exists still replays it.
+  // A call that finds its list frees its copy again.
   shapeCubeSolid(5.0);
+  allocfail::failNth(0);
+  shapeCubeSolid(5.0);
+  EXPECT_EQ(allocfail::frees(), 1);
+
+  // A failed copy on a call whose list exists still replays it.
   glrec::reset();
   allocfail::failNth(1);
   shapeCubeSolid(5.0);
@@ -399,6 +444,14 @@ TEST_F(ShapeCache, TypeOutsideTheBucketsIsRefused) {
   EXPECT_EQ(shapeCacheAdd(25, owned, 1), 0u);
   EXPECT_EQ(allocfail::frees(), 1);
   EXPECT_EQ(glrec::count("glGenLists"), 0);
+
+  // The unused codes up to 24 are buckets all the same.
+  owned = static_cast<double*>(std::malloc(sizeof(double)));
+  ASSERT_NE(owned, nullptr);
+  owned[0] = 1.0;
+  const unsigned int list = shapeCacheAdd(24, owned, 1);
+  EXPECT_NE(list, 0u);
+  EXPECT_EQ(shapeCacheFind(24, key, 1), list);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// The dodecahedron, through the GL call recorder. Each test runs in a fresh
-// process: the vertex table and the matrix latch start unset.
+// The dodecahedron, through the GL call recorder. Each test draws with
+// radii of its own: the cache keeps every recorded dodecahedron for the
+// process.
 #include "shapes/shapes.h"
 #include "tests/shapes/shape_test_util.h"
+#include "tests/support/fresh_process.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,58 @@ Vec turning(const std::vector<Vec>& v) {
   return {n[0], n[1], n[2]};
 }
 
+// The twelve faces must reach GL bit for bit at centre + scale * vertex,
+// with the normal of their first three corners, under the given placement.
+void expectFaces(const double* centre, double scale, int mode, shapetest::Placement placement,
+                 const std::string& where) {
+  placement.translate(centre[0], centre[1], centre[2]);
+  placement.scaleBy(scale, scale, scale);
+  auto prims = primitives();
+  ASSERT_EQ(prims.size(), 12u) << where;
+  for (int f = 0; f < 12; ++f) {
+    const std::string at = where + " face " + std::to_string(f + 1);
+    EXPECT_EQ(prims[f].mode, mode) << at;
+    ASSERT_EQ(prims[f].order, (std::vector<std::string>{"n", "v", "v", "v", "v", "v"})) << at;
+    const double* v0 = table[faces[f][0]];
+    const double* v1 = table[faces[f][1]];
+    const double* v2 = table[faces[f][2]];
+    const Vec d1{v0[0] - v1[0], v0[1] - v1[1], v0[2] - v1[2]};
+    const Vec d2{v1[0] - v2[0], v1[1] - v2[1], v1[2] - v2[2]};
+    const Vec n = shapetest::unitLength({d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                                         d1[0] * d2[1] - d1[1] * d2[0]});
+    EXPECT_EQ(prims[f].normals[0], placement.normal(n)) << at;
+    for (int k = 0; k < 5; ++k) {
+      const double* t = table[faces[f][k]];
+      EXPECT_EQ(prims[f].vertices[k], placement.point({t[0], t[1], t[2]})) << at << " corner " << k;
+    }
+  }
+}
+
+// Translated to the centre first, then scaled, on top of whatever entry is
+// current; the stack is left at the depth it was found.
+TEST_F(Dodeca, CentreAndScaleGoThroughTheSoftwareMatrix) {
+  const double centre[3] = {1.0, -2.0, 0.5};
+  for (bool placedBelow : {false, true}) {
+    const std::string where = placedBelow ? "on a placed entry" : "on entry 0";
+    glrec::reset();
+    shapetest::Placement below;
+    {
+      std::unique_ptr<shapetest::Placed> placed;
+      if (placedBelow) {
+        placed = std::make_unique<shapetest::Placed>();
+        below = placed->model;
+      }
+      const int depth = m_depth;
+      shapeDrawDodecahedron(centre, 0.8, GL_TRIANGLE_FAN);
+      EXPECT_EQ(m_depth, depth) << where;
+    }
+    expectFaces(centre, 0.8, GL_TRIANGLE_FAN, below, where);
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(Dodeca, VertexTableIsBuiltOnFirstDraw) {
+  ARM_IN_FRESH_PROCESS();  // the table is filled once per process
   EXPECT_EQ(shapeDodecaReady, 0);
   EXPECT_EQ(shapeDodecaVertices[0][2], 0.0);
   shapeDodecahedronWire(1.0);
@@ -99,17 +153,16 @@ TEST_F(Dodeca, WireAndSolidAreTwoListsAndReplay) {
   };
   for (const Case& c : cases) {
     glrec::reset();
-    c.draw();
-    EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
-    auto prims = primitives();
-    ASSERT_EQ(prims.size(), 12u) << "case " << c.name;
-    EXPECT_EQ(prims[0].mode, c.mode) << "case " << c.name;
-    // The key is the radius before the factor; the corners are scaled by it.
+    {
+      shapetest::Placed placed;
+      c.draw();
+      EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
+      // The key is the radius before the factor; the corners are scaled by it.
+      const double origin[3] = {0, 0, 0};
+      expectFaces(origin, 2.0 * 0.5780346820809249, c.mode, placed.model, c.name);
+    }
     ASSERT_NE(shapeCacheBuckets[c.type], nullptr) << "case " << c.name;
     EXPECT_EQ(shapeCacheBuckets[c.type]->params[0], 2.0) << "case " << c.name;
-    const double s = 2.0 * 0.5780346820809249;
-    EXPECT_NEAR(prims[0].vertices[0][0], -A * s, 1e-15) << "case " << c.name;
-    EXPECT_NEAR(prims[0].vertices[0][2], B * s, 1e-15) << "case " << c.name;
 
     glrec::reset();
     c.draw();
@@ -159,6 +212,7 @@ TEST_F(Dodeca, FullStackReportsOverflow) {
   shapeDodecahedronSolid(1.0);
   EXPECT_EQ(reports(), std::vector<std::string>{"m_pushmatrix: stack overflow\n"});
   EXPECT_EQ(m_depth, 8);  // its closing pop returns below the entry it changed
+  while (m_depth > 0) m_popmatrix();
 }
 
 }  // namespace

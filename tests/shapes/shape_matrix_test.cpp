@@ -1,7 +1,8 @@
-// The software matrix stack. Each test runs in a fresh process, so the
-// stack and its one-way identity latch start as the process starts.
+// The software matrix stack. A test that changes it leaves depth 0 and
+// entry 0 as it found them, unless it runs in a fresh process of its own.
 #include "shapes/shapes.h"
 #include "tests/shapes/shape_test_util.h"
+#include "tests/support/fresh_process.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ Vec normal(double x, double y, double z) {
 }
 
 TEST_F(Matrix, FreshStackCopiesPointsAndNormalsUnchanged) {
+  ARM_IN_FRESH_PROCESS();  // the identity latch is set only until the first translation or scale
   EXPECT_EQ(m_isidentity, 1);
   EXPECT_EQ(m_depth, 0);
   const double p[3] = {1, 2, 3}, n[3] = {0, 0, 2};
@@ -48,7 +50,21 @@ TEST_F(Matrix, FreshStackCopiesPointsAndNormalsUnchanged) {
   EXPECT_EQ((Vec{po[0], po[1], po[2]}), (Vec{1, 2, 3}));
   EXPECT_EQ((Vec{no[0], no[1], no[2]}), (Vec{0, 0, 2}));  // not normalised
   EXPECT_EQ(normal(0, 0, 0), (Vec{0, 0, 0}));
+  // Copied, not computed: a negative zero keeps its sign.
+  const double negZero[3] = {-0.0, -0.0, -0.0};
+  double out[3];
+  m_transformpoint(negZero, out);
+  for (double x : out) EXPECT_TRUE(std::signbit(x));
+  m_transformpointnormal(negZero, po, n, no);
+  for (double x : po) EXPECT_TRUE(std::signbit(x));
   EXPECT_TRUE(reports().empty());
+
+  // A scale alone ends the shortcut too.
+  m_pushmatrix();
+  m_scalematrix(2, 2, 2);
+  EXPECT_EQ(m_isidentity, 0);
+  EXPECT_EQ(point(1, 2, 3), (Vec{2, 4, 6}));
+  m_popmatrix();
 }
 
 TEST_F(Matrix, LatchStaysClearedAfterPop) {
@@ -99,6 +115,16 @@ TEST_F(Matrix, ScaleDividesTheNormalMatrix) {
   EXPECT_NEAR(n[1], 0.8944272, 1e-7);
   EXPECT_DOUBLE_EQ(n[0], 0.5 / len);
   EXPECT_EQ(n[2], 0);
+  // Each later scale multiplies the columns and divides the rows again, one
+  // division per element: (1 / 9) / 5 is not the double (1 / 9) * (1 / 5).
+  m_scalematrix(5, 9, 1);
+  m_scalematrix(7, 5, 1);
+  EXPECT_EQ(e[0], 70);
+  EXPECT_EQ(e[5], 45);
+  EXPECT_EQ(e[16], 0.5 / 5 / 7);
+  EXPECT_EQ(e[20], 1.0 / 9 / 5);
+  for (int k : {17, 18, 19, 21, 22, 23}) EXPECT_EQ(e[k], 0) << "element " << k;
+  EXPECT_EQ(e[24], 1);
   m_popmatrix();
 }
 
@@ -120,6 +146,7 @@ TEST_F(Matrix, OutputMayBeTheInput) {
 }
 
 TEST_F(Matrix, TranslateAtDepthZeroChangesEntryZero) {
+  ARM_IN_FRESH_PROCESS();  // entry 0 stays translated: nothing can undo it
   m_translatematrix(5, 0, 0);
   EXPECT_EQ(m_stack[0][12], 5);
   m_pushmatrix();

@@ -15,15 +15,28 @@ namespace {
 
 constexpr int side = 64;
 
+// One context for the whole program, as the system has: the shape cache
+// keeps its list names for the process, and they belong to that context.
+// Each test starts from the same GL state.
 class ShapeOsmesa : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     // One rasterizer thread is faster for a frame this small.
     setenv("LP_NUM_THREADS", "0", 1);
     context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
-    ASSERT_NE(context, nullptr);
     pixels.assign(side * side, 0);
-    ASSERT_TRUE(OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, side, side));
+    if (context && !OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, side, side)) {
+      OSMesaDestroyContext(context);
+      context = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    if (context) OSMesaDestroyContext(context);
+    context = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(context, nullptr) << "no OSMesa context";
     glViewport(0, 0, side, side);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -31,9 +44,8 @@ class ShapeOsmesa : public ::testing::Test {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClearColor(0, 0, 0, 1);
-  }
-  void TearDown() override {
-    if (context) OSMesaDestroyContext(context);
+    glColor3f(1, 1, 1);
+    for (GLenum cap : {GL_CULL_FACE, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0}) glDisable(cap);
   }
 
   void clear() {
@@ -53,9 +65,12 @@ class ShapeOsmesa : public ::testing::Test {
     return pixels[y * side + x];
   }
 
-  OSMesaContext context = nullptr;
-  std::vector<std::uint32_t> pixels;
+  static OSMesaContext context;
+  static std::vector<std::uint32_t> pixels;
 };
+
+OSMesaContext ShapeOsmesa::context = nullptr;
+std::vector<std::uint32_t> ShapeOsmesa::pixels;
 
 TEST_F(ShapeOsmesa, BoxShowsInThePixels) {
   clear();
@@ -66,10 +81,16 @@ TEST_F(ShapeOsmesa, BoxShowsInThePixels) {
   EXPECT_EQ(at(2, 2) & 0xffffff, 0u);
   EXPECT_EQ(pixelsAbove(128), 32 * 16);
 
-  // The replay draws the same.
+  // The replay draws the same, wherever the modelview puts it.
   clear();
   shapeBoxSolid(2.0, 1.0, 1.0);
   EXPECT_EQ(pixelsAbove(128), 32 * 16);
+  clear();
+  glTranslatef(1.0, 1.0, 0.0);
+  shapeBoxSolid(2.0, 1.0, 1.0);
+  EXPECT_EQ(pixelsAbove(128), 32 * 16);
+  EXPECT_EQ(at(side / 2 + 16, side / 2 + 16) & 0xffffff, 0xffffffu);
+  EXPECT_EQ(at(side / 2 - 8, side / 2) & 0xffffff, 0u);
 }
 
 // GLU's own GL calls must reach OSMesa, not another GL library.

@@ -1,10 +1,12 @@
-// The subdivided polyhedra, through the GL call recorder.
+// The subdivided polyhedra, through the GL call recorder. Each test draws
+// with radii of its own: the cache keeps every recorded solid for the process.
 #include "shapes/shapes.h"
 #include "tests/shapes/shape_test_util.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,6 +58,147 @@ Vec centroid(const std::vector<Vec>& v) {
   for (const Vec& p : v)
     for (int k = 0; k < 3; ++k) c[k] += p[k] / double(v.size());
   return c;
+}
+
+// The three solids' tables.
+constexpr double T = 1.7320508075688772;
+const double icosaVertices[12][3] = {
+    {-X, 0, Z}, {X, 0, Z},  {-X, 0, -Z}, {X, 0, -Z}, {0, Z, X},  {0, Z, -X},
+    {0, -Z, X}, {0, -Z, -X}, {Z, X, 0},  {-Z, X, 0}, {Z, -X, 0}, {-Z, -X, 0},
+};
+const int icosaFaces[20][3] = {
+    {0, 4, 1},  {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
+    {5, 3, 8},  {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
+    {0, 1, 6},  {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
+};
+const double octaVertices[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
+                                   {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const int octaFaces[8][3] = {{0, 4, 2}, {1, 2, 4}, {0, 3, 4}, {1, 4, 3},
+                             {0, 2, 5}, {1, 5, 2}, {0, 5, 3}, {1, 3, 5}};
+const double tetraVertices[4][3] = {{T, T, T}, {T, -T, -T}, {-T, T, -T}, {-T, -T, T}};
+const int tetraFaces[4][3] = {{0, 1, 3}, {2, 1, 0}, {3, 2, 0}, {1, 2, 3}};
+
+struct SolidTables {
+  const double (*vertices)[3];
+  const int (*faces)[3];
+  int faceCount;
+};
+const SolidTables solidTables[3] = {
+    {icosaVertices, icosaFaces, 20}, {octaVertices, octaFaces, 8}, {tetraVertices, tetraFaces, 4}};
+
+// The corner of weights (a, b, c) at level n: summed in that order, divided
+// by n, then each component divided by the length.
+Vec weighted(int a, int b, int c, int n, const double* p, const double* q, const double* r) {
+  Vec v(3);
+  for (int k = 0; k < 3; ++k) v[k] = (a * p[k] + b * q[k] + c * r[k]) / n;
+  const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (double& x : v) x /= len;
+  return v;
+}
+
+// The unit directions of the triangles of one face at level n, in order.
+std::vector<std::vector<Vec>> subdivided(int n, const double* p, const double* q, const double* r) {
+  std::vector<std::vector<Vec>> out;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; i + j < n; ++j)
+      out.push_back({weighted(i + 1, j, n - i - j - 1, n, p, q, r), weighted(i, j, n - i - j, n, p, q, r),
+                     weighted(i, j + 1, n - i - j - 1, n, p, q, r)});
+  for (int i = 0; i < n - 1; ++i)
+    for (int j = 0; i + j < n - 1; ++j)
+      out.push_back({weighted(i + 1, j + 1, n - i - j - 2, n, p, q, r),
+                     weighted(i + 1, j, n - i - j - 1, n, p, q, r),
+                     weighted(i, j + 1, n - i - j - 1, n, p, q, r)});
+  return out;
+}
+
+// A triangle of those directions must reach GL bit for bit as placed: the
+// flat normal from the untransformed corners, or each direction as its
+// corner's normal.
+void expectTriangle(const shapetest::Primitive& got, const std::vector<Vec>& d, const double* centre,
+                    double radius, bool smooth, const shapetest::Placement& placed,
+                    const std::string& where) {
+  std::vector<Vec> corner;
+  for (const Vec& dk : d)
+    corner.push_back({radius * dk[0] + centre[0], radius * dk[1] + centre[1], radius * dk[2] + centre[2]});
+  ASSERT_EQ(got.vertices.size(), 3u) << where;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(got.vertices[k], placed.point(corner[k])) << where << " corner " << k;
+  if (smooth) {
+    ASSERT_EQ(got.order, (std::vector<std::string>{"n", "v", "n", "v", "n", "v"})) << where;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(got.normals[k], placed.normal(d[k])) << where << " normal " << k;
+    return;
+  }
+  ASSERT_EQ(got.order, (std::vector<std::string>{"n", "v", "v", "v"})) << where;
+  Vec u(3), w(3);
+  for (int c = 0; c < 3; ++c) {
+    u[c] = corner[0][c] - corner[1][c];
+    w[c] = corner[1][c] - corner[2][c];
+  }
+  const Vec n = shapetest::unitLength(
+      {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]});
+  EXPECT_EQ(got.normals[0], placed.normal(n)) << where << " normal";
+}
+
+// Every face of each table, in table order, drawn by the entry points at
+// level 1 under a software matrix: a face replaced or repeated shows.
+TEST_F(Poly, EntryPointsDrawEveryFaceOfTheirTable) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    int kind;
+    int mode;
+  } cases[] = {
+      {"icosahedron wire", [] { shapeIcosahedronWire(1.25); }, 0, GL_LINE_LOOP},
+      {"icosahedron solid", [] { shapeIcosahedronSolid(1.25); }, 0, GL_TRIANGLES},
+      {"octahedron wire", [] { shapeOctahedronWire(1.25); }, 1, GL_LINE_LOOP},
+      {"octahedron solid", [] { shapeOctahedronSolid(1.25); }, 1, GL_TRIANGLES},
+      {"tetrahedron wire", [] { shapeTetrahedronWire(1.25); }, 2, GL_LINE_LOOP},
+      {"tetrahedron solid", [] { shapeTetrahedronSolid(1.25); }, 2, GL_TRIANGLES},
+  };
+  for (const Case& c : cases) {
+    glrec::reset();
+    shapetest::Placed placed;
+    c.draw();
+    EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
+    const SolidTables& t = solidTables[c.kind];
+    auto prims = primitives();
+    ASSERT_EQ(prims.size(), size_t(t.faceCount)) << "case " << c.name;
+    for (int f = 0; f < t.faceCount; ++f) {
+      const std::string where = std::string("case ") + c.name + " face " + std::to_string(f);
+      EXPECT_EQ(prims[f].mode, c.mode) << where;
+      const int* face = t.faces[f];
+      auto d = subdivided(1, t.vertices[face[0]], t.vertices[face[1]], t.vertices[face[2]]);
+      expectTriangle(prims[f], d[0], origin, 1.25, false, placed.model, where);
+    }
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
+// Any level, either kind of normal, off the origin, under a software matrix.
+TEST_F(Poly, SubdividedFacesAreExact) {
+  const double centre[3] = {0.5, -1.0, 2.0};
+  struct Case {
+    int kind;
+    int face;
+    int level;
+    int smooth;
+  } cases[] = {{0, 7, 3, 0}, {0, 13, 5, 1}, {1, 5, 3, 1}, {1, 2, 7, 0}, {2, 2, 3, 0}, {2, 3, 6, 1}};
+  for (const Case& c : cases) {
+    const std::string where = "kind " + std::to_string(c.kind) + " face " + std::to_string(c.face) +
+                              " level " + std::to_string(c.level) + " smooth " +
+                              std::to_string(c.smooth);
+    glrec::reset();
+    shapetest::Placed placed;
+    shapeDrawPolyFace(c.face, c.kind, c.level, centre, 1.7, GL_TRIANGLES, c.smooth);
+    const SolidTables& t = solidTables[c.kind];
+    const int* face = t.faces[c.face];
+    auto expected = subdivided(c.level, t.vertices[face[0]], t.vertices[face[1]], t.vertices[face[2]]);
+    auto prims = primitives();
+    ASSERT_EQ(prims.size(), expected.size()) << where;
+    for (size_t k = 0; k < prims.size(); ++k)
+      expectTriangle(prims[k], expected[k], centre, 1.7, c.smooth, placed.model,
+                     where + " triangle " + std::to_string(k));
+  }
+  EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Poly, FirstTrianglesOfTheThreeSolids) {
@@ -201,11 +344,17 @@ TEST_F(Poly, NothingToDraw) {
       {"level 0", 0, 0, 0},      {"negative level", 0, 1, -2},  {"kind 3", 0, 3, 1},
       {"negative kind", 0, -1, 1}, {"icosahedron face 20", 20, 0, 1}, {"octahedron face 8", 8, 1, 1},
       {"tetrahedron face 4", 4, 2, 1}, {"negative face", -1, 2, 1},
+      {"lowest level", 0, 0, INT_MIN},
   };
   for (const Case& c : cases) {
     glrec::reset();
     shapeDrawPolyFace(c.face, c.kind, c.level, origin, 1.0, GL_TRIANGLES, 0);
     EXPECT_TRUE(glrec::calls().empty()) << "case " << c.name;
+  }
+  for (int level : {0, -1, INT_MIN}) {
+    shapeSubdivideTriangle(level, octaVertices[0], octaVertices[2], octaVertices[4], origin, 1.0,
+                           GL_TRIANGLES, 1);
+    EXPECT_TRUE(glrec::calls().empty()) << "level " << level;
   }
   EXPECT_TRUE(reports().empty());
 }

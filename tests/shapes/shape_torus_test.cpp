@@ -1,6 +1,8 @@
-// The torus, through the GL call recorder.
+// The torus, through the GL call recorder. Each test draws its tori with
+// radii of its own: the cache keeps every recorded torus for the process.
 #include "shapes/shapes.h"
 #include "tests/shapes/shape_test_util.h"
+#include "tests/support/fresh_process.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,60 @@ class Torus : public ::testing::Test {
  protected:
   void SetUp() override { glrec::reset(); }
 };
+
+constexpr double PI = 3.1415926535897;
+
+struct Corner {
+  Vec point;
+  Vec normal;
+};
+
+// Corner (i, j) of the grid, from the torus formulas.
+Corner gridCorner(double a, double b, int i, int j, int sides, int rings) {
+  const double theta = (2.0 * i) * PI / rings;
+  const double phi = (2.0 * j) * PI / sides;
+  const double r = b + a * std::cos(phi);
+  return {{std::cos(theta) * r, -std::sin(theta) * r, a * std::sin(phi)},
+          {std::cos(theta) * std::cos(phi), -std::sin(theta) * std::cos(phi), std::sin(phi)}};
+}
+
+// The logged primitives must be the cells ring by ring, side by side, each
+// emitted (i, j + 1), (i + 1, j + 1), (i + 1, j), (i, j), bit for bit; through
+// the placement when one is given.
+void expectCells(double a, double b, int sides, int rings, int mode,
+                 const shapetest::Placement* placement, const std::string& where) {
+  auto prims = primitives();
+  ASSERT_EQ(prims.size(), size_t(sides * rings)) << where;
+  size_t k = 0;
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < sides; ++j, ++k) {
+      const std::string cell = where + " cell (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+      const auto& p = prims[k];
+      EXPECT_EQ(p.mode, mode) << cell;
+      ASSERT_EQ(p.order, (std::vector<std::string>{"n", "v", "n", "v", "n", "v", "n", "v"})) << cell;
+      const int at[4][2] = {{i, j + 1}, {i + 1, j + 1}, {i + 1, j}, {i, j}};
+      for (int c = 0; c < 4; ++c) {
+        Corner e = gridCorner(a, b, at[c][0], at[c][1], sides, rings);
+        if (placement) e = {placement->point(e.point), placement->normal(e.normal)};
+        EXPECT_EQ(p.normals[c], e.normal) << cell << " normal " << c;
+        EXPECT_EQ(p.vertices[c], e.point) << cell << " point " << c;
+      }
+    }
+  }
+}
+
+TEST_F(Torus, FormulaValuesReachGlUnchanged) {
+  ARM_IN_FRESH_PROCESS();  // only until the first translation or scale are they passed on as they are
+  ASSERT_EQ(m_isidentity, 1);
+  shapeDrawTorus(0.3, 1.1, 3, 5, GL_QUADS);
+  expectCells(0.3, 1.1, 3, 5, GL_QUADS, nullptr, "fresh");
+}
+
+TEST_F(Torus, CornersPassThroughTheSoftwareMatrix) {
+  shapetest::Placed placed;
+  shapeDrawTorus(0.3, 1.1, 3, 5, GL_LINE_LOOP);
+  expectCells(0.3, 1.1, 3, 5, GL_LINE_LOOP, &placed.model, "placed");
+}
 
 void expectNear(const Vec& got, const Vec& expected, double tolerance, const std::string& what) {
   ASSERT_EQ(got.size(), expected.size()) << what;
@@ -77,22 +133,21 @@ TEST_F(Torus, EntryPointsRecordOnceAndReplay) {
     void (*draw)();
     int type;
     int mode;
-    size_t cells;
+    int sides;
+    int rings;
   } cases[] = {
-      {"wire", [] { shapeTorusWire(0.3, 1.0); }, 3, GL_LINE_LOOP, 50},
-      {"solid", [] { shapeTorusSolid(0.3, 1.0); }, 13, GL_QUADS, 120},
+      {"wire", [] { shapeTorusWire(0.3, 1.0); }, 3, GL_LINE_LOOP, 5, 10},
+      {"solid", [] { shapeTorusSolid(0.3, 1.0); }, 13, GL_QUADS, 8, 15},
   };
   for (const Case& c : cases) {
     glrec::reset();
-    c.draw();
-    EXPECT_EQ(glrec::calls().front().name, "glGenLists") << "case " << c.name;
-    EXPECT_EQ(glrec::calls()[1].name, "glNewList") << "case " << c.name;
-    EXPECT_EQ(glrec::calls().back().name, "glEndList") << "case " << c.name;
-    auto prims = primitives();
-    EXPECT_EQ(prims.size(), c.cells) << "case " << c.name;
-    for (const auto& p : prims) {
-      EXPECT_EQ(p.mode, c.mode) << "case " << c.name;
-      EXPECT_EQ(p.vertices.size(), 4u) << "case " << c.name;
+    {
+      shapetest::Placed placed;
+      c.draw();
+      EXPECT_EQ(glrec::calls().front().name, "glGenLists") << "case " << c.name;
+      EXPECT_EQ(glrec::calls()[1].name, "glNewList") << "case " << c.name;
+      EXPECT_EQ(glrec::calls().back().name, "glEndList") << "case " << c.name;
+      expectCells(0.3, 1.0, c.sides, c.rings, c.mode, &placed.model, c.name);
     }
     ASSERT_NE(shapeCacheBuckets[c.type], nullptr) << "case " << c.name;
     const double* key = shapeCacheBuckets[c.type]->params;
@@ -108,8 +163,10 @@ TEST_F(Torus, EntryPointsRecordOnceAndReplay) {
 // Every solid cell is counter-clockwise seen from outside: its turning
 // direction agrees with its normals.
 TEST_F(Torus, CellsFaceOutward) {
-  shapeTorusSolid(0.3, 1.0);
-  for (const auto& p : primitives()) {
+  shapeTorusSolid(0.35, 1.2);
+  auto prims = primitives();
+  ASSERT_EQ(prims.size(), 120u);
+  for (const auto& p : prims) {
     const auto& v = p.vertices;
     double e1[3], e2[3], n[3];
     vecsub(v[1].data(), v[0].data(), e1);

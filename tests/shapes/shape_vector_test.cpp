@@ -64,14 +64,59 @@ TEST_F(Vector, ScalarResults) {
   EXPECT_EQ(vecdistance(a, d), 5);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double z[3] = {0, 0, 0}, nz[3] = {-0.0, 0, 0}, n[3] = {1, nan, 2};
+  const double z[3] = {0, 0, 0}, nz[3] = {-0.0, 0, 0}, n[3] = {1, nan, 2}, az[3] = {1, 2, 4};
   struct Case {
     const char* name;
     const double* x;
     const double* y;
     int expected;
-  } cases[] = {{"0 and -0", z, nz, 1}, {"NaN component", n, n, 0}, {"differ", a, b, 0}, {"same", a, a, 1}};
+  } cases[] = {{"0 and -0", z, nz, 1}, {"NaN component", n, n, 0}, {"differ", a, b, 0},
+               {"z differs", a, az, 0}, {"same", a, a, 1}};
   for (const Case& c : cases) EXPECT_EQ(vecequal(c.x, c.y), c.expected) << "case " << c.name;
+}
+
+// The results are bit for bit those of the stated operations: sums left to
+// right, and normalize as one division and three multiplications. Each case
+// is one where another order gives another double.
+TEST_F(Vector, ResultsFollowTheStatedOperationOrder) {
+  const double cases[][3] = {{0.1, 0.1, 0.3}, {0.1, 0.2, 2.9}, {0.1, 1.1, 1.1}};
+  const double b[3] = {0.3, 0.7, 1.1};
+  for (const auto& v : cases) {
+    const std::string where = "(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
+                              std::to_string(v[2]) + ")";
+    const double len = std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
+    ASSERT_NE(len, std::sqrt(v[0] * v[0] + (v[1] * v[1] + v[2] * v[2]))) << where;
+    EXPECT_EQ(veclength(v), len) << where;
+    const double zero[3] = {0, 0, 0};
+    EXPECT_EQ(vecdistance(v, zero), len) << where;
+
+    double n[3] = {v[0], v[1], v[2]};
+    normalize(n);
+    const Vec expected = shapetest::unitLength(v3(v));
+    EXPECT_EQ(v3(n), expected) << where;
+    ASSERT_NE(expected, (Vec{v[0] / len, v[1] / len, v[2] / len})) << where;
+
+    EXPECT_EQ(vecdot(v, b), (v[0] * b[0] + v[1] * b[1]) + v[2] * b[2]) << where;
+  }
+  // The three terms of vecdot and of vecmat3mult, in their order.
+  const double a[3] = {0.1, 0.1, 0.1};
+  const double sum = (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
+  ASSERT_NE(sum, a[0] * b[0] + (a[1] * b[1] + a[2] * b[2]));
+  EXPECT_EQ(vecdot(a, b), sum);
+  const double m[9] = {b[0], 0, 0, b[1], 0, 0, b[2], 0, 0};
+  double out[3];
+  vecmat3mult(a, m, out);
+  EXPECT_EQ(out[0], sum);
+  EXPECT_TRUE(reports().empty());
+}
+
+// Only an exact zero length is reported: a tiny vector is normalised.
+TEST_F(Vector, OnlyAnExactZeroLengthIsReported) {
+  double tiny[3] = {0, 3e-150, 0};
+  normalize(tiny);
+  EXPECT_EQ(v3(tiny), shapetest::unitLength({0, 3e-150, 0}));
+  EXPECT_NEAR(tiny[1], 1.0, 1e-15);
+  EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Vector, Mat3CopyIsDestinationFirst) {
