@@ -27,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/fresh_process.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -152,7 +153,8 @@ void presentPattern(HWND w, int width, int height) {
 
 class X11Test : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The server of one test; see X11_TEST_BEGIN.
+  void startServer() {
     seen.clear();
     std::vector<std::string> extraArgs;
     for (const char* extension : disabledExtensions()) {
@@ -261,6 +263,13 @@ class X11Test : public ::testing::Test {
   Display* probeDisplay = nullptr;
 };
 
+// First statement of every test that uses a server. Each runs in a process of
+// its own: the stand-in keeps its one X connection for the life of the
+// process, and every test has a server of its own.
+#define X11_TEST_BEGIN()  \
+  ARM_IN_FRESH_PROCESS(); \
+  ASSERT_NO_FATAL_FAILURE(startServer())
+
 const std::uint32_t frameColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00,
                                       0x00FFFF, 0xFF00FF, 0x204080, 0xFFFFFF};
 constexpr int kFrames = sizeof frameColours / sizeof frameColours[0];
@@ -322,6 +331,7 @@ class X11NoShmTest : public X11Test {
 // still shows the last frame, not the older one that buffer held. A resize
 // gives two new buffers that alternate again.
 TEST_F(X11Test, FramesAlternateTwoBuffersAndShowExactlyWhatWasPresented) {
+  X11_TEST_BEGIN();
   for (Frames f : contextKinds) {
     std::string title = std::string("frames ") + f.name;
     HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
@@ -378,6 +388,7 @@ TEST_F(X11Test, FramesAlternateTwoBuffersAndShowExactlyWhatWasPresented) {
 // mapped windows only): it asks for the whole window, and the frame shown
 // last goes back before any repaint.
 TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("expose", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("expose");
@@ -407,6 +418,7 @@ TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
 }
 
 TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("frame \xC3\xA9", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("frame \xE9");  // WM_NAME is Latin-1
@@ -443,6 +455,7 @@ TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
 }
 
 TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("plain", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("plain");
@@ -456,6 +469,7 @@ TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
 // XPutImage copies the pixels before it returns: one buffer, and each frame
 // shows exactly as drawn.
 TEST_F(X11NoShmTest, FramesInARowShowExactlyFromOneBuffer) {
+  X11_TEST_BEGIN();
   for (Frames f : contextKinds) {
     std::string title = std::string("plain ") + f.name;
     HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
@@ -484,6 +498,7 @@ TEST_F(X11NoShmTest, FramesInARowShowExactlyFromOneBuffer) {
 // A client size the server cannot take leaves the window without a buffer
 // (presents do nothing); a later size that fits gives it one again.
 TEST_F(X11Test, WindowTooLargeForABufferLivesWithoutOne) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("huge", 0, 0, 40000, 100);
   ASSERT_NE(w, nullptr);
   WsSurface s;
@@ -502,6 +517,7 @@ TEST_F(X11Test, WindowTooLargeForABufferLivesWithoutOne) {
 }
 
 TEST_F(X11Test, ServerResizeAndMoveReachTheWindow) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("resize", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("resize");
@@ -532,6 +548,7 @@ TEST_F(X11Test, ServerResizeAndMoveReachTheWindow) {
 }
 
 TEST_F(X11Test, KeysArriveAsVirtualKeysWithTheirCharacters) {
+  X11_TEST_BEGIN();
   struct Case {
     const char* name;
     std::vector<std::string> presses;  // one xdotool key command each
@@ -600,6 +617,7 @@ TEST_F(X11Test, KeysArriveAsVirtualKeysWithTheirCharacters) {
 }
 
 TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("repeat", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(waitViewable("repeat"), 0u);
@@ -624,6 +642,7 @@ TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
 // The focus leaves while Shift is held: its release would go to the other
 // window, so the window hears of it as the focus goes.
 TEST_F(X11Test, FocusLeavingReleasesHeldKeys) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("focus", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(waitViewable("focus"), 0u);
@@ -650,6 +669,7 @@ TEST_F(X11Test, FocusLeavingReleasesHeldKeys) {
 }
 
 TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
+  X11_TEST_BEGIN();
   struct Case {
     const char* name;
     int xButton;
@@ -706,6 +726,7 @@ TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
 }
 
 TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("close", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("close");
@@ -740,6 +761,7 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
 }
 
 TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
+  X11_TEST_BEGIN();
   enum Way { key, click, closeButton };
   struct Case {
     const char* caption;
@@ -811,6 +833,7 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
 }
 
 TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
+  X11_TEST_BEGIN();
   EXPECT_EXIT(
       {
         HWND w = openWindow("lost", 100, 100, 200, 150);
@@ -828,6 +851,7 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
 // Each runs in a process of its own, so the stand-in tries its one connection
 // afresh.
 TEST(X11NoDisplay, UnsetDisplayFailsCreationWithTheReason) {
+  ARM_IN_FRESH_PROCESS();
   unsetenv("DISPLAY");
   ::testing::internal::CaptureStderr();
   HWND w = openWindow("none", 100, 100, 200, 150);
@@ -837,6 +861,7 @@ TEST(X11NoDisplay, UnsetDisplayFailsCreationWithTheReason) {
 }
 
 TEST(X11NoDisplay, UnreachableDisplayFailsCreationNamingIt) {
+  ARM_IN_FRESH_PROCESS();
   setenv("DISPLAY", ":59999", 1);
   ::testing::internal::CaptureStderr();
   HWND w = openWindow("none", 100, 100, 200, 150);
