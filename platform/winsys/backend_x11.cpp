@@ -21,7 +21,7 @@ int depth = 0;
 Colormap colormap = 0;
 
 Atom atomProtocols, atomDeleteWindow, atomNetWmName, atomUtf8String;
-Atom atomWindowType, atomWindowTypeDialog;
+Atom atomWindowType, atomWindowTypeDialog, atomWmState;
 
 bool shmUsable = false;
 int shmCompletionType = -1;
@@ -124,15 +124,17 @@ bool connect() {
   char* atomNames[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
                        const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
                        const_cast<char*>("_NET_WM_WINDOW_TYPE"),
-                       const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG")};
-  Atom atoms[6] = {};
-  XInternAtoms(display, atomNames, 6, False, atoms);
+                       const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
+                       const_cast<char*>("WM_STATE")};
+  Atom atoms[7] = {};
+  XInternAtoms(display, atomNames, 7, False, atoms);
   atomProtocols = atoms[0];
   atomDeleteWindow = atoms[1];
   atomNetWmName = atoms[2];
   atomUtf8String = atoms[3];
   atomWindowType = atoms[4];
   atomWindowTypeDialog = atoms[5];
+  atomWmState = atoms[6];
 
   // A shared segment is read by the server in its own byte order.
   shmUsable = XShmQueryExtension(display) && ImageByteOrder(display) == LSBFirst;

@@ -35,6 +35,7 @@ struct X11Window {
   int shown;             // the one put last; -1 before the first put
   int x, y;              // client origin and size as the server last said
   int width, height;
+  bool minimised;        // the window manager keeps it iconic
   bool focused;
   bool focusOnMap;
 };
@@ -49,7 +50,7 @@ extern Visual* visual;
 extern int depth;
 extern Colormap colormap;
 extern Atom atomProtocols, atomDeleteWindow, atomNetWmName, atomUtf8String;
-extern Atom atomWindowType, atomWindowTypeDialog;
+extern Atom atomWindowType, atomWindowTypeDialog, atomWmState;
 extern bool shmUsable;
 extern int shmCompletionType;
 extern bool detectableRepeat;

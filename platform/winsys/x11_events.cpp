@@ -21,7 +21,8 @@ void onConfigure(X11Window* n, XConfigureEvent* c) {
   if (c->width != n->width || c->height != n->height) {
     n->width = c->width;
     n->height = c->height;
-    ws_inputSize(n->owner, c->width, c->height);
+    // A minimised window keeps its 0 by 0 until it is restored.
+    if (!n->minimised) ws_inputSize(n->owner, c->width, c->height);
     // The window procedure may have destroyed the window.
     if (!(n = find(xid))) return;
   }
@@ -30,6 +31,30 @@ void onConfigure(X11Window* n, XConfigureEvent* c) {
     n->y = y;
     ws_inputMoved(n->owner, x, y);
   }
+}
+
+// A window manager minimises a window by setting its WM_STATE to IconicState
+// and unmapping it. As on the system the stand-in imitates, the window then
+// has a client area of 0 by 0, and gets its real size back on restore.
+void onWmState(X11Window* n) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(display, n->xid, atomWmState, 0, 1, False, atomWmState, &type, &format,
+                         &count, &after, &data) == Success &&
+      data) {
+    if (format == 32 && count == 1) state = reinterpret_cast<long*>(data)[0];
+    XFree(data);
+  }
+  bool minimised = state == IconicState;
+  if (minimised == n->minimised) return;
+  n->minimised = minimised;
+  if (minimised)
+    ws_inputSize(n->owner, 0, 0);
+  else
+    ws_inputSize(n->owner, n->width, n->height);
 }
 
 void onFocus(X11Window* n, XFocusChangeEvent* f, bool in) {
@@ -108,6 +133,9 @@ void handleEvent(XEvent& ev) {
         XSetInputFocus(display, n->xid, RevertToParent, CurrentTime);
         trapEnd();
       }
+      break;
+    case PropertyNotify:
+      if (ev.xproperty.atom == atomWmState) onWmState(n);
       break;
     case ClientMessage:
       if (ev.xclient.message_type == atomProtocols && ev.xclient.format == 32 &&

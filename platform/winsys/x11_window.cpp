@@ -53,7 +53,7 @@ bool createWindow(WsWindow* w) {
   attributes.colormap = colormap;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                           ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          FocusChangeMask;
+                          FocusChangeMask | PropertyChangeMask;
   trapBegin();
   Window xid = XCreateWindow(display, root, x, y, width, height, 0, depth, InputOutput, visual,
                              CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);

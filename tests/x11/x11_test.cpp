@@ -164,17 +164,23 @@ class X11Test : public ::testing::Test {
     ASSERT_EQ(server.start(1024, 768, extraArgs), "");
     display = server.display();
     setenv("DISPLAY", display.c_str(), 1);
+    if (withManager()) {
+      ASSERT_EQ(manager.start(display), "");
+    }
   }
 
   void TearDown() override {
     for (HWND w : opened) DestroyWindow(w);  // fails harmlessly for one already gone
     opened.clear();
     if (probeDisplay) XCloseDisplay(probeDisplay);
+    manager.stop();
     server.stop();
   }
 
   // Extensions the server is started without.
   virtual std::vector<const char*> disabledExtensions() const { return {}; }
+  // Whether a window manager (openbox) runs on the server.
+  virtual bool withManager() const { return false; }
 
   // The test's own connection, to look at what the server shows.
   Display* probe() {
@@ -259,6 +265,7 @@ class X11Test : public ::testing::Test {
 
   static constexpr std::uint32_t kMarker = 0x123456;
   xsession::Xvfb server;
+  xsession::Openbox manager;
   std::string display;
   Display* probeDisplay = nullptr;
 };
@@ -322,6 +329,12 @@ const Frames contextKinds[] = {{"double-buffered", true}, {"single-buffered", fa
 // A server without MIT-SHM: pixels go out with XPutImage.
 class X11NoShmTest : public X11Test {
   std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
+};
+
+// Under a window manager, as on every desktop: the window is put in the
+// manager's frame, and the manager minimises, restores and moves it.
+class X11UnderOpenboxTest : public X11Test {
+  bool withManager() const override { return true; }
 };
 
 // The next frame is drawn and flushed while the server has not yet read the
@@ -846,6 +859,113 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
         _exit(3);
       },
       ::testing::ExitedWithCode(1), "^arm: lost the connection to the X display\n$");
+}
+
+std::vector<LPARAM> sizesSeen() {
+  std::vector<LPARAM> sizes;
+  for (const Seen& s : seen)
+    if (s.message == WM_SIZE) sizes.push_back(s.lParam);
+  return sizes;
+}
+
+// Minimised, the window has a client area of 0 by 0 and no buffer, as the
+// resize handler of a program expects; restored, it has its real size back
+// and shows frames again. Restored twice: by mapping it (ICCCM) and by
+// activating it (EWMH, as a task bar does).
+TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
+  X11_TEST_BEGIN();
+  HWND w = openWindow("minimise", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("minimise");
+  ASSERT_NE(xid, 0u);
+  const char* restores[] = {"map", "activate"};
+  for (const char* restore : restores) {
+    presentPattern(w, 200, 150);
+    ASSERT_TRUE(serverShowsPattern(xid, 200, 150)) << "case " << restore;
+
+    seen.clear();
+    XIconifyWindow(probe(), xid, DefaultScreen(probe()));
+    XFlush(probe());
+    ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }))
+        << "case " << restore << ": no WM_SIZE on minimise";
+    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(0, 0)}) << "case " << restore;
+    EXPECT_FALSE(xsession::viewable(probe(), xid)) << "case " << restore;
+    RECT client{1, 1, 1, 1};
+    ASSERT_TRUE(GetClientRect(w, &client));
+    EXPECT_EQ(client.right, 0) << "case " << restore;
+    EXPECT_EQ(client.bottom, 0) << "case " << restore;
+    WsSurface s;
+    EXPECT_FALSE(wsGetSurface(w, &s)) << "case " << restore << ": a buffer while minimised";
+
+    seen.clear();
+    if (std::string(restore) == "map") {
+      XMapWindow(probe(), xid);
+      XFlush(probe());
+    } else {
+      ASSERT_TRUE(xsession::run({"xdotool", "windowactivate", std::to_string(xid)}, display));
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+      return !sizesSeen().empty() && xsession::viewable(probe(), xid);
+    })) << "case " << restore << ": not restored";
+    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(200, 150)}) << "case " << restore;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    EXPECT_EQ(client.right, 200) << "case " << restore;
+    EXPECT_EQ(client.bottom, 150) << "case " << restore;
+    pumpFor(100);
+  }
+  presentPattern(w, 200, 150);
+  EXPECT_TRUE(serverShowsPattern(xid, 200, 150));
+}
+
+// Where the server shows the window's client area on the screen.
+POINT clientOnScreen(Display* d, Window xid) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return POINT{x, y};
+}
+
+// The manager reparents the window into its frame: the window stays at the
+// asked place (its client area where the stand-in's metrics put it), and a
+// move through the manager gives WM_MOVE with the new client origin.
+TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMove) {
+  X11_TEST_BEGIN();
+  HWND w = openWindow("move", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("move");
+  ASSERT_NE(xid, 0u);
+  Window rootReturn, parent, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(probe(), xid, &rootReturn, &parent, &children, &count));
+  if (children) XFree(children);
+  EXPECT_NE(parent, rootReturn) << "the manager did not put the window in a frame";
+  POINT start = clientOnScreen(probe(), xid);
+  EXPECT_EQ(start.x, 100);
+  EXPECT_EQ(start.y, 100);
+
+  struct Move {
+    int x, y;
+  };
+  const Move moves[] = {{300, 200}, {40, 500}};
+  for (Move m : moves) {
+    seen.clear();
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display));
+    POINT now{};
+    bool moved = pumpUntil([&] {
+      now = clientOnScreen(probe(), xid);
+      if (now.x == start.x && now.y == start.y) return false;
+      for (auto s = seen.rbegin(); s != seen.rend(); ++s)
+        if (s->message == WM_MOVE)
+          return GET_X_LPARAM(s->lParam) == now.x && GET_Y_LPARAM(s->lParam) == now.y;
+      return false;
+    });
+    EXPECT_TRUE(moved) << "case " << m.x << "," << m.y << ": no WM_MOVE to the client origin ("
+                       << now.x << ", " << now.y << ")";
+    EXPECT_FALSE(sawMessage(WM_SIZE, SIZE_RESTORED)) << "case " << m.x << "," << m.y;
+    start = now;
+  }
 }
 
 // Each runs in a process of its own, so the stand-in tries its one connection
