@@ -21,6 +21,7 @@
 #include "platform/glbind/glbind.h"
 #include "platform/winsys/winsys.h"
 #include "platform/winsys/winsys_surface.h"
+#include "toolkit/tk.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xatom.h>
@@ -966,6 +967,44 @@ TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMo
     EXPECT_FALSE(sawMessage(WM_SIZE, SIZE_RESTORED)) << "case " << m.x << "," << m.y;
     start = now;
   }
+}
+
+// The toolkit's recorded client origin follows the manager's moves (through
+// WM_MOVE): the pointer position it gives is relative to the client area
+// where the server now shows it.
+TEST_F(X11UnderOpenboxTest, ToolkitPointerPositionFollowsManagerMoves) {
+  X11_TEST_BEGIN();
+  tkSetVisualFlags(tkVisualDouble);
+  tkPlaceWindow(100, 100, 200, 150);
+  ASSERT_EQ(tkOpenWindow("toolkit"), 1);
+  Window xid = waitViewable("toolkit");
+  ASSERT_NE(xid, 0u);
+  Display* d = probe();
+  struct Move {
+    int x, y;
+  };
+  const Move moves[] = {{300, 200}, {40, 500}};
+  POINT before = clientOnScreen(d, xid);
+  for (Move m : moves) {
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display));
+    POINT now{};
+    ASSERT_TRUE(pumpUntil([&] {
+      now = clientOnScreen(d, xid);
+      return now.x != before.x || now.y != before.y;
+    })) << "case " << m.x << "," << m.y << ": not moved";
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, now.x + 13, now.y + 17);
+    XSync(d, False);
+    int x = -1, y = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+      tkGetPointerPosition(&x, &y);
+      return x == 13 && y == 17;
+    })) << "case " << m.x << "," << m.y << ": the pointer at client (13, 17) reads (" << x << ", "
+        << y << ")";
+    before = now;
+  }
+  tkShutWindow();
 }
 
 // Each runs in a process of its own, so the stand-in tries its one connection
