@@ -770,8 +770,10 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
   for (const Seen& s : seen)
     if (s.message == WM_CLOSE || s.message == WM_DESTROY) order.push_back(s.message);
   EXPECT_EQ(order, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
-  XSync(probe(), False);
-  EXPECT_EQ(findByTitle("close"), 0u) << "the X window outlived DestroyWindow";
+  // The server takes the destroy from the stand-in's connection in its own
+  // time: a round trip on the test's connection does not wait for it.
+  EXPECT_TRUE(pumpUntil([&] { return findByTitle("close") == 0; }))
+      << "the X window outlived DestroyWindow";
 }
 
 TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
@@ -837,12 +839,16 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
     waitpid(helper, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "case " << c.caption << ": helper status " << status;
-    XSync(probe(), False);
-    EXPECT_EQ(findByTitle(c.caption), 0u) << "case " << c.caption << ": box still there";
-    Window focus;
-    int revert;
-    XGetInputFocus(probe(), &focus, &revert);
-    EXPECT_EQ(focus, owner) << "case " << c.caption << ": the keyboard did not come back";
+    // The server takes the box's last requests from the stand-in's
+    // connection in its own time.
+    EXPECT_TRUE(pumpUntil([&] { return findByTitle(c.caption) == 0; }))
+        << "case " << c.caption << ": box still there";
+    Window focus = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+      int revert;
+      XGetInputFocus(probe(), &focus, &revert);
+      return focus == owner;
+    })) << "case " << c.caption << ": the keyboard did not come back";
   }
 }
 
