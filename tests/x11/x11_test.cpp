@@ -203,11 +203,12 @@ class X11Test : public ::testing::Test {
     return found;
   }
 
-  // Reads the window's pixels from the server until they show the pattern.
-  bool serverShowsPattern(Window xid, int width, int height) {
+  // Reads the window's pixels from the server until they show the pattern,
+  // for up to ms milliseconds (at least once).
+  bool serverShowsPattern(Window xid, int width, int height, int ms = 3000) {
     const int xs[] = {0, 1, width / 2, width - 1};
     const int ys[] = {0, 1, height / 2, height - 1};
-    auto end = Clock::now() + std::chrono::seconds(3);
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
     do {
       XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
       if (image) {
@@ -887,8 +888,11 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
   ASSERT_NE(xid, 0u);
   const char* restores[] = {"map", "activate"};
   for (const char* restore : restores) {
+    // An expose from the manager may come after the frame and clear it
+    // until the window shows the frame again; the queue runs meanwhile.
     presentPattern(w, 200, 150);
-    ASSERT_TRUE(serverShowsPattern(xid, 200, 150)) << "case " << restore;
+    ASSERT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 200, 150, 0); }))
+        << "case " << restore;
 
     seen.clear();
     XIconifyWindow(probe(), xid, DefaultScreen(probe()));
@@ -920,8 +924,29 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     EXPECT_EQ(client.bottom, 150) << "case " << restore;
     pumpFor(100);
   }
-  presentPattern(w, 200, 150);
-  EXPECT_TRUE(serverShowsPattern(xid, 200, 150));
+
+  // A size change while minimised is kept for the restore.
+  seen.clear();
+  XIconifyWindow(probe(), xid, DefaultScreen(probe()));
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] {
+    return !sizesSeen().empty() && !xsession::viewable(probe(), xid);
+  }));
+  seen.clear();
+  XResizeWindow(probe(), xid, 240, 180);
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe(), xid, &a) && a.width == 240 && a.height == 180;
+  }));
+  pumpFor(200);
+  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{}) << "a size while minimised";
+  XMapWindow(probe(), xid);
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }));
+  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(240, 180)});
+  presentPattern(w, 240, 180);
+  EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
 }
 
 // Where the server shows the window's client area on the screen.
