@@ -1,7 +1,9 @@
 // The x11 backend through the stand-in's calls, on a private Xvfb display:
 // frames read back from the server (also drawn through the rendering
 // binding), real key and button presses (xdotool), the close button, the
-// message box, and a missing or lost display.
+// message box, and a missing or lost display; under a window manager
+// (openbox), its frame, minimise, restore and moves, also as the toolkit
+// sees them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
