@@ -274,11 +274,17 @@ TEST_F(ArmUnderOpenbox, ManagerMoveKeepsThePictureAndTheKeys) {
   })) << "not moved";
   EXPECT_EQ(x, 300);
   EXPECT_EQ(y, 200);
-  xsession::Image moved = waitFor([&](const xsession::Image& im) { return im == first_; });
-  EXPECT_TRUE(moved == first_) << "the picture changed with the move";
+  // A repaint may come with the move: a replay, within one step of a
+  // channel of the first paint.
+  auto same = [&](const xsession::Image& im) {
+    int d = largestDifference(im, first_);
+    return d >= 0 && d <= 1;
+  };
+  xsession::Image moved = waitFor(same);
+  EXPECT_TRUE(same(moved)) << "the picture changed with the move";
   press("Left");
-  xsession::Image turned = waitFor([&](const xsession::Image& im) { return !(im == first_); });
-  EXPECT_FALSE(turned == first_) << "Left changed nothing after the move";
+  xsession::Image turned = waitFor([&](const xsession::Image& im) { return !same(im); });
+  EXPECT_FALSE(same(turned)) << "Left changed nothing after the move";
 }
 
 // Minimised, the window reports 0 by 0; restored, its real size again, so
