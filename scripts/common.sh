@@ -8,7 +8,7 @@ ARM_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libosmesa6-dev libglu1-mesa-dev libx11-dev libxext-dev
   googletest libgtest-dev
-  xvfb xdotool x11-utils libpng-dev valgrind
+  xvfb xdotool openbox x11-utils libpng-dev valgrind
 )
 
 arm_missing_packages() {

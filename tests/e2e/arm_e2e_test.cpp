@@ -1,5 +1,6 @@
 // The real arm program on a private Xvfb display, driven by real key presses
-// (xdotool) and read back with XGetImage.
+// (xdotool) and read back with XGetImage: bare, and under a window manager
+// (openbox) as on a desktop.
 // GoogleTest and the stand-in come before Xlib, whose macros (None, Bool,
 // Status) would clash with them.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,8 +32,12 @@ class ArmOnXvfb : public ::testing::Test {
   void SetUp() override {
     if (!xsession::onPath("Xvfb") || !xsession::onPath("xdotool"))
       GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (withManager() && !xsession::onPath("openbox")) GTEST_SKIP() << "openbox missing";
     std::string why = xvfb_.start();
     ASSERT_EQ(why, "");
+    if (withManager()) {
+      ASSERT_EQ(manager_.start(xvfb_.display()), "");
+    }
     XSetErrorHandler(ignoreXError);
     dpy_ = XOpenDisplay(xvfb_.display().c_str());
     ASSERT_NE(dpy_, nullptr) << "cannot open " << xvfb_.display();
@@ -51,7 +57,11 @@ class ArmOnXvfb : public ::testing::Test {
   void TearDown() override {
     xsession::stop(arm_);
     if (dpy_) XCloseDisplay(dpy_);
+    manager_.stop();
   }
+
+  virtual bool withManager() const { return false; }
+  void expectReprojectedTo600By300();
 
   // Polls the window until the picture passes the test or 5 s go by; returns
   // the last picture.
@@ -71,6 +81,30 @@ class ArmOnXvfb : public ::testing::Test {
         << "xdotool key " << key;
   }
 
+  void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string line;
+    for (const std::string& a : argv) line += a + " ";
+    ASSERT_TRUE(xsession::run(argv, xvfb_.display(), 5000)) << line;
+  }
+
+  // Where the server shows the client area on the screen.
+  void clientOrigin(int* x, int* y) {
+    Window child;
+    XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
+  }
+
+  // Waits up to 5 s for the condition; whether it came.
+  bool waitUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return done();
+  }
+
   // The program's wait status once it has ended, within timeoutMs.
   void expectExitZero(int timeoutMs, const char* what) {
     int status = -1;
@@ -81,28 +115,57 @@ class ArmOnXvfb : public ::testing::Test {
   }
 
   xsession::Xvfb xvfb_;
+  xsession::Openbox manager_;
   Display* dpy_ = nullptr;
   pid_t arm_ = -1;
   Window win_ = 0;
   xsession::Image first_;
 };
 
-TEST_F(ArmOnXvfb, WindowIs400By400AtTheAskedPlace) {
+// Under a window manager: the arm's window is put into the manager's frame,
+// and the manager moves, minimises, restores, resizes and closes it.
+class ArmUnderOpenbox : public ArmOnXvfb {
+  bool withManager() const override { return true; }
+};
+
+// The client area is 400 by 400 where the stand-in's frame metrics put it
+// for an outer corner at (100, 100), and the first picture shows the arm.
+void expectAtTheAskedPlace(Display* dpy, Window win, const xsession::Image& first) {
   XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(dpy_, win_, &a));
+  ASSERT_TRUE(XGetWindowAttributes(dpy, win, &a));
   EXPECT_EQ(a.width, 400);
   EXPECT_EQ(a.height, 400);
   // The outer corner goes to (100, 100); the client area lies inside the
   // frame that the stand-in's metrics describe.
   int x = -1, y = -1;
   Window child;
-  XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
   EXPECT_EQ(x, 100 + GetSystemMetrics(SM_CXFRAME));
   EXPECT_EQ(y, 100 + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) +
                    GetSystemMetrics(SM_CYFRAME));
-  EXPECT_EQ(first_.width, 400);
-  EXPECT_NE(first_.at(200, 200), 0u) << "the arm crosses the middle";
-  EXPECT_EQ(first_.at(200, 100), 0u) << "black above it";
+  EXPECT_EQ(first.width, 400);
+  EXPECT_NE(first.at(200, 200), 0u) << "the arm crosses the middle";
+  EXPECT_EQ(first.at(200, 100), 0u) << "black above it";
+}
+
+TEST_F(ArmOnXvfb, WindowIs400By400AtTheAskedPlace) { expectAtTheAskedPlace(dpy_, win_, first_); }
+
+// Under a manager the same, with the manager's frame around the client area.
+TEST_F(ArmUnderOpenbox, WindowIs400By400AtTheAskedPlaceInTheManagersFrame) {
+  expectAtTheAskedPlace(dpy_, win_, first_);
+  Window rootWindow, frame, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(dpy_, win_, &rootWindow, &frame, &children, &count));
+  if (children) XFree(children);
+  ASSERT_NE(frame, rootWindow) << "no frame around the window";
+  XWindowAttributes f;
+  ASSERT_TRUE(XGetWindowAttributes(dpy_, frame, &f));
+  int x = 0, y = 0;
+  clientOrigin(&x, &y);
+  EXPECT_LT(f.x, x) << "the frame begins left of the client area";
+  EXPECT_LT(f.y, y) << "the frame's title bar is above the client area";
+  EXPECT_GE(f.x + f.width, x + 400);
+  EXPECT_GE(f.y + f.height, y + 400);
 }
 
 // The largest difference of one colour channel; -1 when the sizes differ.
@@ -166,9 +229,7 @@ TEST_F(ArmOnXvfb, CloseButtonEndsWithStatusZero) {
 
 // A 600 by 300 client area: aspect 2, so the front face spans x from 248 to
 // 457 and rows 140 to 160.
-TEST_F(ArmOnXvfb, WindowManagerResizeReprojects) {
-  XResizeWindow(dpy_, win_, 600, 300);
-  XSync(dpy_, False);
+void ArmOnXvfb::expectReprojectedTo600By300() {
   struct Point {
     int x, y;
     bool lit;
@@ -188,6 +249,92 @@ TEST_F(ArmOnXvfb, WindowManagerResizeReprojects) {
   ASSERT_EQ(im.height, 300);
   for (Point p : points)
     EXPECT_EQ(im.at(p.x, p.y) != 0, p.lit) << "at " << p.x << "," << p.y;
+}
+
+TEST_F(ArmOnXvfb, ServerResizeReprojects) {
+  XResizeWindow(dpy_, win_, 600, 300);
+  XSync(dpy_, False);
+  expectReprojectedTo600By300();
+}
+
+TEST_F(ArmUnderOpenbox, ManagerResizeReprojects) {
+  xdotool({"windowsize", std::to_string(win_), "600", "300"});
+  expectReprojectedTo600By300();
+}
+
+// A move keeps the picture, and the arm still turns at its new place.
+TEST_F(ArmUnderOpenbox, ManagerMoveKeepsThePictureAndTheKeys) {
+  int x0 = 0, y0 = 0;
+  clientOrigin(&x0, &y0);
+  xdotool({"windowmove", std::to_string(win_), "300", "200"});
+  int x = x0, y = y0;
+  EXPECT_TRUE(waitUntil([&] {
+    clientOrigin(&x, &y);
+    return x != x0 || y != y0;
+  })) << "not moved";
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  // A repaint may come with the move: a replay, within one step of a
+  // channel of the first paint.
+  auto same = [&](const xsession::Image& im) {
+    int d = largestDifference(im, first_);
+    return d >= 0 && d <= 1;
+  };
+  xsession::Image moved = waitFor(same);
+  EXPECT_TRUE(same(moved)) << "the picture changed with the move";
+  press("Left");
+  xsession::Image turned = waitFor([&](const xsession::Image& im) { return !same(im); });
+  EXPECT_FALSE(same(turned)) << "Left changed nothing after the move";
+}
+
+// Minimised, the window reports 0 by 0; restored, its real size again, so
+// the picture comes back the same and the keys turn the arm as before. Twice:
+// restored by mapping it (ICCCM) and by activating it (EWMH, as a task bar).
+TEST_F(ArmUnderOpenbox, MinimiseAndRestoreGiveTheSamePicture) {
+  for (const char* restore : {"map", "activate"}) {
+    xdotool({"windowminimize", std::to_string(win_)});
+    ASSERT_TRUE(waitUntil([&] { return !xsession::viewable(dpy_, win_); }))
+        << "case " << restore << ": not minimised";
+    if (std::string(restore) == "map") {
+      XMapWindow(dpy_, win_);
+      XSync(dpy_, False);
+    } else {
+      xdotool({"windowactivate", std::to_string(win_)});
+    }
+    ASSERT_TRUE(waitUntil([&] { return xsession::viewable(dpy_, win_); }))
+        << "case " << restore << ": not restored";
+    // The restore paints again: a replay, which may differ from the first
+    // paint (which recorded the box) by one step of a channel.
+    xsession::Image back = waitFor([&](const xsession::Image& im) {
+      int d = largestDifference(im, first_);
+      return d >= 0 && d <= 1;
+    });
+    int d = largestDifference(back, first_);
+    EXPECT_TRUE(d >= 0 && d <= 1) << "case " << restore << ": the picture differs by " << d;
+    XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
+    XSync(dpy_, False);
+    press("Up");
+    xsession::Image bent = waitFor([&](const xsession::Image& im) { return !(im == back); });
+    EXPECT_FALSE(bent == back) << "case " << restore << ": Up changed nothing";
+    press("Down");
+    xsession::Image straight = waitFor([&](const xsession::Image& im) { return im == back; });
+    EXPECT_EQ(largestDifference(straight, back), 0)
+        << "case " << restore << ": Down after Up did not restore the picture";
+  }
+}
+
+// The manager's close (its Alt+F4) asks the window to close: the loop ends
+// and the program returns 0.
+TEST_F(ArmUnderOpenbox, ManagersCloseEndsWithStatusZero) {
+  xdotool({"windowactivate", std::to_string(win_)});
+  ASSERT_TRUE(waitUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    return focus == win_;
+  })) << "the window never had the keyboard";
+  press("alt+F4");
+  expectExitZero(5000, "Alt+F4");
 }
 
 }  // namespace

@@ -156,6 +156,97 @@ void Xvfb::stop() {
 
 namespace {
 
+// Whether a manager that has finished starting runs: a window mapped for the
+// purpose is put into a frame, at the place it asked for. One that is still
+// starting frames windows but places them as it likes, so the probe is made
+// again until one keeps its place.
+bool managerPlaces(Display* dpy, Clock::time_point end) {
+  const int x = 37, y = 41;
+  Window rootWindow = DefaultRootWindow(dpy);
+  Window probe = XCreateSimpleWindow(dpy, rootWindow, x, y, 16, 16, 0, 0, 0);
+  if (XSizeHints* size = XAllocSizeHints()) {
+    size->flags = USPosition | PWinGravity;
+    size->x = x;
+    size->y = y;
+    size->win_gravity = StaticGravity;
+    XSetWMNormalHints(dpy, probe, size);
+    XFree(size);
+  }
+  XMapWindow(dpy, probe);
+  XSync(dpy, False);
+  bool placed = false;
+  Window frame = None;
+  while (Clock::now() < end) {
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, probe, &rootReturn, &parent, &children, &count)) {
+      if (children) XFree(children);
+      if (parent != rootReturn) {
+        frame = parent;
+        int atX = 0, atY = 0;
+        Window child;
+        XTranslateCoordinates(dpy, probe, rootWindow, 0, 0, &atX, &atY, &child);
+        placed = atX == x && atY == y;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
+  // The server gives the probe's id to the next client once this connection
+  // closes; the manager must have let go of it before then, or it takes the
+  // next window with that id for the probe.
+  XWindowAttributes attributes;
+  while (frame != None && Clock::now() < end && XGetWindowAttributes(dpy, frame, &attributes))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return placed;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::string Openbox::start(const std::string& display) {
+  std::vector<std::string> argv = {"openbox", "--sm-disable"};
+  // The system's configuration, not one that a user of this machine made.
+  if (access("/etc/xdg/openbox/rc.xml", R_OK) == 0) {
+    argv.push_back("--config-file");
+    argv.push_back("/etc/xdg/openbox/rc.xml");
+  }
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return "cannot open " + display;
+  pid_ = forkExec("openbox", argv, display, Output::discard, -1, -1, true);
+  if (pid_ < 0) {
+    XCloseDisplay(dpy);
+    return "cannot start openbox";
+  }
+  XErrorHandler previous = XSetErrorHandler(ignoreErrors);
+  bool ready = false;
+  auto end = Clock::now() + std::chrono::seconds(15);
+  int status = 0;
+  while (!(ready = managerPlaces(dpy, end)) && Clock::now() < end) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(dpy);
+  if (ready) return "";
+  if (pid_ < 0) return "openbox ended at start";
+  stop();
+  return "openbox did not frame and place a window within 15 s";
+}
+
+void Openbox::stop() {
+  xsession::stop(pid_);
+  pid_ = -1;
+}
+
+namespace {
+
 Window searchTree(Display* dpy, Window w, const std::string& title, int depth) {
   char* name = nullptr;
   if (XFetchName(dpy, w, &name) && name) {

@@ -70,6 +70,25 @@ class Xvfb {
   std::string display_;
 };
 
+// Openbox on a display, as a desktop's window manager. It ends with the
+// thread that started it, also when that one dies.
+class Openbox {
+ public:
+  Openbox() = default;
+  ~Openbox() { stop(); }
+  Openbox(const Openbox&) = delete;
+  Openbox& operator=(const Openbox&) = delete;
+  // Returns once the manager has finished starting: a window mapped for the
+  // purpose has been put into its frame at the place it asked for. Empty
+  // string on success, else why not.
+  std::string start(const std::string& display);
+  void stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // The window whose WM_NAME is `title`, a child of the root or below it (where
 // a window manager's frame puts it), mapped or not; 0 when there is none.
 Window findWindow(Display* dpy, const std::string& title);

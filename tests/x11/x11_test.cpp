@@ -1,7 +1,9 @@
 // The x11 backend through the stand-in's calls, on a private Xvfb display:
 // frames read back from the server (also drawn through the rendering
 // binding), real key and button presses (xdotool), the close button, the
-// message box, and a missing or lost display.
+// message box, and a missing or lost display; under a window manager
+// (openbox), its frame, minimise, restore and moves, also as the toolkit
+// sees them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,12 +23,14 @@
 #include "platform/glbind/glbind.h"
 #include "platform/winsys/winsys.h"
 #include "platform/winsys/winsys_surface.h"
+#include "toolkit/tk.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/fresh_process.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -152,7 +156,8 @@ void presentPattern(HWND w, int width, int height) {
 
 class X11Test : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The server of one test; see X11_TEST_BEGIN.
+  void startServer() {
     seen.clear();
     std::vector<std::string> extraArgs;
     for (const char* extension : disabledExtensions()) {
@@ -162,17 +167,23 @@ class X11Test : public ::testing::Test {
     ASSERT_EQ(server.start(1024, 768, extraArgs), "");
     display = server.display();
     setenv("DISPLAY", display.c_str(), 1);
+    if (withManager()) {
+      ASSERT_EQ(manager.start(display), "");
+    }
   }
 
   void TearDown() override {
     for (HWND w : opened) DestroyWindow(w);  // fails harmlessly for one already gone
     opened.clear();
     if (probeDisplay) XCloseDisplay(probeDisplay);
+    manager.stop();
     server.stop();
   }
 
   // Extensions the server is started without.
   virtual std::vector<const char*> disabledExtensions() const { return {}; }
+  // Whether a window manager (openbox) runs on the server.
+  virtual bool withManager() const { return false; }
 
   // The test's own connection, to look at what the server shows.
   Display* probe() {
@@ -194,11 +205,12 @@ class X11Test : public ::testing::Test {
     return found;
   }
 
-  // Reads the window's pixels from the server until they show the pattern.
-  bool serverShowsPattern(Window xid, int width, int height) {
+  // Reads the window's pixels from the server until they show the pattern,
+  // for up to ms milliseconds (at least once).
+  bool serverShowsPattern(Window xid, int width, int height, int ms = 3000) {
     const int xs[] = {0, 1, width / 2, width - 1};
     const int ys[] = {0, 1, height / 2, height - 1};
-    auto end = Clock::now() + std::chrono::seconds(3);
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
     do {
       XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
       if (image) {
@@ -257,9 +269,17 @@ class X11Test : public ::testing::Test {
 
   static constexpr std::uint32_t kMarker = 0x123456;
   xsession::Xvfb server;
+  xsession::Openbox manager;
   std::string display;
   Display* probeDisplay = nullptr;
 };
+
+// First statement of every test that uses a server. Each runs in a process of
+// its own: the stand-in keeps its one X connection for the life of the
+// process, and every test has a server of its own.
+#define X11_TEST_BEGIN()  \
+  ARM_IN_FRESH_PROCESS(); \
+  ASSERT_NO_FATAL_FAILURE(startServer())
 
 const std::uint32_t frameColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00,
                                       0x00FFFF, 0xFF00FF, 0x204080, 0xFFFFFF};
@@ -315,6 +335,12 @@ class X11NoShmTest : public X11Test {
   std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
 };
 
+// Under a window manager, as on every desktop: the window is put in the
+// manager's frame, and the manager minimises, restores and moves it.
+class X11UnderOpenboxTest : public X11Test {
+  bool withManager() const override { return true; }
+};
+
 // The next frame is drawn and flushed while the server has not yet read the
 // one just presented (it is grabbed by the test's connection): with two
 // shared buffers it goes into the other one, so the server shows exactly the
@@ -322,6 +348,7 @@ class X11NoShmTest : public X11Test {
 // still shows the last frame, not the older one that buffer held. A resize
 // gives two new buffers that alternate again.
 TEST_F(X11Test, FramesAlternateTwoBuffersAndShowExactlyWhatWasPresented) {
+  X11_TEST_BEGIN();
   for (Frames f : contextKinds) {
     std::string title = std::string("frames ") + f.name;
     HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
@@ -378,6 +405,7 @@ TEST_F(X11Test, FramesAlternateTwoBuffersAndShowExactlyWhatWasPresented) {
 // mapped windows only): it asks for the whole window, and the frame shown
 // last goes back before any repaint.
 TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("expose", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("expose");
@@ -407,6 +435,7 @@ TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
 }
 
 TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("frame \xC3\xA9", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("frame \xE9");  // WM_NAME is Latin-1
@@ -443,6 +472,7 @@ TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
 }
 
 TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("plain", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("plain");
@@ -456,6 +486,7 @@ TEST_F(X11NoShmTest, PresentedFrameIsWhatTheServerShows) {
 // XPutImage copies the pixels before it returns: one buffer, and each frame
 // shows exactly as drawn.
 TEST_F(X11NoShmTest, FramesInARowShowExactlyFromOneBuffer) {
+  X11_TEST_BEGIN();
   for (Frames f : contextKinds) {
     std::string title = std::string("plain ") + f.name;
     HWND w = openWindow(title.c_str(), 100, 100, 200, 150);
@@ -484,6 +515,7 @@ TEST_F(X11NoShmTest, FramesInARowShowExactlyFromOneBuffer) {
 // A client size the server cannot take leaves the window without a buffer
 // (presents do nothing); a later size that fits gives it one again.
 TEST_F(X11Test, WindowTooLargeForABufferLivesWithoutOne) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("huge", 0, 0, 40000, 100);
   ASSERT_NE(w, nullptr);
   WsSurface s;
@@ -502,6 +534,7 @@ TEST_F(X11Test, WindowTooLargeForABufferLivesWithoutOne) {
 }
 
 TEST_F(X11Test, ServerResizeAndMoveReachTheWindow) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("resize", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("resize");
@@ -532,6 +565,7 @@ TEST_F(X11Test, ServerResizeAndMoveReachTheWindow) {
 }
 
 TEST_F(X11Test, KeysArriveAsVirtualKeysWithTheirCharacters) {
+  X11_TEST_BEGIN();
   struct Case {
     const char* name;
     std::vector<std::string> presses;  // one xdotool key command each
@@ -600,6 +634,7 @@ TEST_F(X11Test, KeysArriveAsVirtualKeysWithTheirCharacters) {
 }
 
 TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("repeat", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(waitViewable("repeat"), 0u);
@@ -624,6 +659,7 @@ TEST_F(X11Test, HeldKeyRepeatsAsKeyDowns) {
 // The focus leaves while Shift is held: its release would go to the other
 // window, so the window hears of it as the focus goes.
 TEST_F(X11Test, FocusLeavingReleasesHeldKeys) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("focus", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(waitViewable("focus"), 0u);
@@ -650,6 +686,7 @@ TEST_F(X11Test, FocusLeavingReleasesHeldKeys) {
 }
 
 TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
+  X11_TEST_BEGIN();
   struct Case {
     const char* name;
     int xButton;
@@ -706,6 +743,7 @@ TEST_F(X11Test, ButtonsWithCaptureReachTheWindowOutsideIt) {
 }
 
 TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
+  X11_TEST_BEGIN();
   HWND w = openWindow("close", 100, 100, 200, 150);
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("close");
@@ -735,11 +773,14 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
   for (const Seen& s : seen)
     if (s.message == WM_CLOSE || s.message == WM_DESTROY) order.push_back(s.message);
   EXPECT_EQ(order, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
-  XSync(probe(), False);
-  EXPECT_EQ(findByTitle("close"), 0u) << "the X window outlived DestroyWindow";
+  // The server takes the destroy from the stand-in's connection in its own
+  // time: a round trip on the test's connection does not wait for it.
+  EXPECT_TRUE(pumpUntil([&] { return findByTitle("close") == 0; }))
+      << "the X window outlived DestroyWindow";
 }
 
 TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
+  X11_TEST_BEGIN();
   enum Way { key, click, closeButton };
   struct Case {
     const char* caption;
@@ -801,16 +842,21 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
     waitpid(helper, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "case " << c.caption << ": helper status " << status;
-    XSync(probe(), False);
-    EXPECT_EQ(findByTitle(c.caption), 0u) << "case " << c.caption << ": box still there";
-    Window focus;
-    int revert;
-    XGetInputFocus(probe(), &focus, &revert);
-    EXPECT_EQ(focus, owner) << "case " << c.caption << ": the keyboard did not come back";
+    // The server takes the box's last requests from the stand-in's
+    // connection in its own time.
+    EXPECT_TRUE(pumpUntil([&] { return findByTitle(c.caption) == 0; }))
+        << "case " << c.caption << ": box still there";
+    Window focus = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+      int revert;
+      XGetInputFocus(probe(), &focus, &revert);
+      return focus == owner;
+    })) << "case " << c.caption << ": the keyboard did not come back";
   }
 }
 
 TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
+  X11_TEST_BEGIN();
   EXPECT_EXIT(
       {
         HWND w = openWindow("lost", 100, 100, 200, 150);
@@ -825,9 +871,179 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
       ::testing::ExitedWithCode(1), "^arm: lost the connection to the X display\n$");
 }
 
+std::vector<LPARAM> sizesSeen() {
+  std::vector<LPARAM> sizes;
+  for (const Seen& s : seen)
+    if (s.message == WM_SIZE) sizes.push_back(s.lParam);
+  return sizes;
+}
+
+// Minimised, the window has a client area of 0 by 0 and no buffer, as the
+// resize handler of a program expects; restored, it has its real size back
+// and shows frames again. Restored twice: by mapping it (ICCCM) and by
+// activating it (EWMH, as a task bar does).
+TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
+  X11_TEST_BEGIN();
+  HWND w = openWindow("minimise", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("minimise");
+  ASSERT_NE(xid, 0u);
+  const char* restores[] = {"map", "activate"};
+  for (const char* restore : restores) {
+    // An expose from the manager may come after the frame and clear it
+    // until the window shows the frame again; the queue runs meanwhile.
+    presentPattern(w, 200, 150);
+    ASSERT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 200, 150, 0); }))
+        << "case " << restore;
+
+    seen.clear();
+    XIconifyWindow(probe(), xid, DefaultScreen(probe()));
+    XFlush(probe());
+    ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }))
+        << "case " << restore << ": no WM_SIZE on minimise";
+    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(0, 0)}) << "case " << restore;
+    EXPECT_FALSE(xsession::viewable(probe(), xid)) << "case " << restore;
+    RECT client{1, 1, 1, 1};
+    ASSERT_TRUE(GetClientRect(w, &client));
+    EXPECT_EQ(client.right, 0) << "case " << restore;
+    EXPECT_EQ(client.bottom, 0) << "case " << restore;
+    WsSurface s;
+    EXPECT_FALSE(wsGetSurface(w, &s)) << "case " << restore << ": a buffer while minimised";
+
+    seen.clear();
+    if (std::string(restore) == "map") {
+      XMapWindow(probe(), xid);
+      XFlush(probe());
+    } else {
+      ASSERT_TRUE(xsession::run({"xdotool", "windowactivate", std::to_string(xid)}, display));
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+      return !sizesSeen().empty() && xsession::viewable(probe(), xid);
+    })) << "case " << restore << ": not restored";
+    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(200, 150)}) << "case " << restore;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    EXPECT_EQ(client.right, 200) << "case " << restore;
+    EXPECT_EQ(client.bottom, 150) << "case " << restore;
+    pumpFor(100);
+  }
+
+  // A size change while minimised is kept for the restore.
+  seen.clear();
+  XIconifyWindow(probe(), xid, DefaultScreen(probe()));
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] {
+    return !sizesSeen().empty() && !xsession::viewable(probe(), xid);
+  }));
+  seen.clear();
+  XResizeWindow(probe(), xid, 240, 180);
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe(), xid, &a) && a.width == 240 && a.height == 180;
+  }));
+  pumpFor(200);
+  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{}) << "a size while minimised";
+  XMapWindow(probe(), xid);
+  XFlush(probe());
+  ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }));
+  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(240, 180)});
+  presentPattern(w, 240, 180);
+  EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
+}
+
+// Where the server shows the window's client area on the screen.
+POINT clientOnScreen(Display* d, Window xid) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return POINT{x, y};
+}
+
+// The manager reparents the window into its frame: the window stays at the
+// asked place (its client area where the stand-in's metrics put it), and a
+// move through the manager gives WM_MOVE with the new client origin.
+TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMove) {
+  X11_TEST_BEGIN();
+  HWND w = openWindow("move", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("move");
+  ASSERT_NE(xid, 0u);
+  Window rootReturn, parent, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(probe(), xid, &rootReturn, &parent, &children, &count));
+  if (children) XFree(children);
+  EXPECT_NE(parent, rootReturn) << "the manager did not put the window in a frame";
+  POINT start = clientOnScreen(probe(), xid);
+  EXPECT_EQ(start.x, 100);
+  EXPECT_EQ(start.y, 100);
+
+  struct Move {
+    int x, y;
+  };
+  const Move moves[] = {{300, 200}, {40, 500}};
+  for (Move m : moves) {
+    seen.clear();
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display));
+    POINT now{};
+    bool moved = pumpUntil([&] {
+      now = clientOnScreen(probe(), xid);
+      if (now.x == start.x && now.y == start.y) return false;
+      for (auto s = seen.rbegin(); s != seen.rend(); ++s)
+        if (s->message == WM_MOVE)
+          return GET_X_LPARAM(s->lParam) == now.x && GET_Y_LPARAM(s->lParam) == now.y;
+      return false;
+    });
+    EXPECT_TRUE(moved) << "case " << m.x << "," << m.y << ": no WM_MOVE to the client origin ("
+                       << now.x << ", " << now.y << ")";
+    EXPECT_FALSE(sawMessage(WM_SIZE, SIZE_RESTORED)) << "case " << m.x << "," << m.y;
+    start = now;
+  }
+}
+
+// The toolkit's recorded client origin follows the manager's moves (through
+// WM_MOVE): the pointer position it gives is relative to the client area
+// where the server now shows it.
+TEST_F(X11UnderOpenboxTest, ToolkitPointerPositionFollowsManagerMoves) {
+  X11_TEST_BEGIN();
+  tkSetVisualFlags(tkVisualDouble);
+  tkPlaceWindow(100, 100, 200, 150);
+  ASSERT_EQ(tkOpenWindow("toolkit"), 1);
+  Window xid = waitViewable("toolkit");
+  ASSERT_NE(xid, 0u);
+  Display* d = probe();
+  struct Move {
+    int x, y;
+  };
+  const Move moves[] = {{300, 200}, {40, 500}};
+  POINT before = clientOnScreen(d, xid);
+  for (Move m : moves) {
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display));
+    POINT now{};
+    ASSERT_TRUE(pumpUntil([&] {
+      now = clientOnScreen(d, xid);
+      return now.x != before.x || now.y != before.y;
+    })) << "case " << m.x << "," << m.y << ": not moved";
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, now.x + 13, now.y + 17);
+    XSync(d, False);
+    int x = -1, y = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+      tkGetPointerPosition(&x, &y);
+      return x == 13 && y == 17;
+    })) << "case " << m.x << "," << m.y << ": the pointer at client (13, 17) reads (" << x << ", "
+        << y << ")";
+    before = now;
+  }
+  tkShutWindow();
+}
+
 // Each runs in a process of its own, so the stand-in tries its one connection
 // afresh.
 TEST(X11NoDisplay, UnsetDisplayFailsCreationWithTheReason) {
+  ARM_IN_FRESH_PROCESS();
   unsetenv("DISPLAY");
   ::testing::internal::CaptureStderr();
   HWND w = openWindow("none", 100, 100, 200, 150);
@@ -837,6 +1053,7 @@ TEST(X11NoDisplay, UnsetDisplayFailsCreationWithTheReason) {
 }
 
 TEST(X11NoDisplay, UnreachableDisplayFailsCreationNamingIt) {
+  ARM_IN_FRESH_PROCESS();
   setenv("DISPLAY", ":59999", 1);
   ::testing::internal::CaptureStderr();
   HWND w = openWindow("none", 100, 100, 200, 150);
