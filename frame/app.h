@@ -34,7 +34,7 @@ struct AppPointerEvent {
   int kind;    // appEventButtonDown, appEventButtonUp or appEventPointerMove
   int x;       // client pixels, as the toolkit passed them
   int y;
-  int spare;   // never written
+  int spare;   // never written; the record starts zeroed, so it reads 0
   int button;  // the button bit whose test matched the binding
 };
 
@@ -63,7 +63,10 @@ void appUnbindButton(int button, int kind, AppPointerHandler handler);
 
 // The dispatchers the frame stores in the toolkit's slots. Each calls every
 // matching binding in table order and returns 1 if it called any, else 0.
-// Bindings added or removed by a handler are seen by the same dispatch.
+// Bindings added or removed by a handler are seen by the same dispatch. A
+// button dispatch tests an entry's later bits only while the entry is still
+// in use: a pointer-move binding that unbinds itself is not called again
+// from the place it has left.
 int appDispatchKey(int key, int modifiers);
 int appDispatchButtonDown(int x, int y, int bits);
 int appDispatchButtonUp(int x, int y, int bits);

@@ -211,6 +211,52 @@ TEST_P(DemoKeys, TurnTheirJoint) {
 INSTANTIATE_TEST_SUITE_P(Cases, DemoKeys, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each joint turned by 90 degrees (18 presses): which way the arm then
+// points on the screen tells the joint's axis, its sign, its pivot and the
+// order of the rotations. Points lie at least 12 pixels inside or outside
+// the boxes' outlines.
+struct PoseCase {
+  const char* name;
+  std::vector<std::pair<unsigned, int>> taps;  // key, times
+  std::vector<std::pair<int, int>> lit, dark;
+};
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+
+const PoseCase poseCases[] = {
+    // About z at the shoulder pivot: the whole arm points up from x = 130.
+    {"shoulder_up", {{VK_RIGHT, 18}}, {{130, 100}, {130, 60}}, {{130, 300}, {200, 200}, {300, 200}}},
+    // About y: the arm points away from the eye, seen end-on left of the centre.
+    {"base_away", {{'Z', 18}}, {{150, 200}, {160, 200}}, {{50, 200}, {200, 200}, {300, 200}}},
+    // About z at the elbow: the second box points up from x = 270.
+    {"elbow_up", {{VK_UP, 18}}, {{200, 200}, {270, 100}}, {{270, 300}, {350, 200}, {130, 100}}},
+    // The base turns the arm the shoulder has raised, so it stays upright.
+    {"base_after_shoulder", {{'Z', 18}, {VK_RIGHT, 18}}, {{130, 100}, {130, 60}},
+     {{200, 200}, {300, 200}, {150, 300}}},
+};
+
+class DemoPoses : public Demo, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(DemoPoses, JointsTurnAboutTheirAxes) {
+  ARM_IN_FRESH_PROCESS();
+  const PoseCase& c = GetParam();
+  wstest::Pixels p;
+  HeadlessScript script({
+      [&] {
+        for (auto [key, times] : c.taps)
+          for (int i = 0; i < times; ++i) wstest::tapKey(tkGetWindow(), key);
+      },
+      [&] { p = wstest::windowPixels(tkGetWindow()); },
+  });
+  EXPECT_EQ(runArm(), 0);
+  ASSERT_EQ(p.width, 400) << "case " << c.name;
+  for (auto [x, y] : c.lit) EXPECT_NE(rgb(p, x, y), 0u) << "case " << c.name << ": lit at " << x << "," << y;
+  for (auto [x, y] : c.dark) EXPECT_EQ(rgb(p, x, y), 0u) << "case " << c.name << ": dark at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemoPoses, ::testing::ValuesIn(poseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Demo, OppositeKeysRestoreThePictureExactly) {
   ARM_IN_FRESH_PROCESS();
   const unsigned pairs[3][2] = {{VK_LEFT, VK_RIGHT}, {VK_UP, VK_DOWN}, {'Z', 'X'}};
@@ -354,6 +400,10 @@ TEST_F(Demo, FailedOpeningEndsTheProcessAtOnce) {
       {
         wstest::fail(wstest::Fail::RegisterClass, -1);
         std::atexit([] { std::fputs("exit processing ran\n", stderr); });
+        HeadlessScript script({[] {
+          std::fputs("the event loop ran\n", stderr);
+          std::_Exit(4);
+        }});
         runArm();
         std::fputs("main returned\n", stderr);
         std::_Exit(3);

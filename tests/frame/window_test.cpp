@@ -344,6 +344,20 @@ TEST_F(FrameWindow, PlacementAndPointerPosition) {
   }
 }
 
+TEST_F(FrameWindow, PresentFrameShowsTheBackBuffer) {
+  appSetVisualFlags(tkVisualDouble);
+  appPlaceWindow(0, 0, 40, 30);
+  ASSERT_EQ(appOpenWindow("present"), 1);
+  HWND w = tkGetWindow();
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  int before = wstest::framesShown(w);
+  EXPECT_EQ(wstest::windowPixels(w).at(20, 15) & 0xFFFFFF, 0u) << "drawn but not yet shown";
+  appPresentFrame();
+  EXPECT_EQ(wstest::framesShown(w), before + 1);
+  EXPECT_EQ(wstest::windowPixels(w).at(20, 15) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(FrameWindow, DefaultResizeGivesOnePixelPerUnit) {
   appSetVisualFlags(tkVisualDouble);
   ASSERT_EQ(appOpenWindow("resize"), 1);
