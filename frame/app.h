@@ -58,15 +58,15 @@ void appBindKey(int key, AppKeyHandler handler);
 void appBindButton(int button, int kind, AppPointerHandler handler);
 // Removes the first pointer-move binding with this handler, keeping the order
 // of the rest. button and kind are not read: only the pointer-move table is
-// searched.
+// searched. A handler may call it during a dispatch (see the dispatchers).
 void appUnbindButton(int button, int kind, AppPointerHandler handler);
 
 // The dispatchers the frame stores in the toolkit's slots. Each calls every
 // matching binding in table order and returns 1 if it called any, else 0.
 // Bindings added or removed by a handler are seen by the same dispatch. A
-// button dispatch tests an entry's later bits only while the entry is still
-// in use: a pointer-move binding that unbinds itself is not called again
-// from the place it has left.
+// button dispatch stops once an unbinding has left the table no longer than
+// the entry it is testing, so a pointer-move binding that removes itself is
+// not called again, for its later bits, from a place no longer in use.
 int appDispatchKey(int key, int modifiers);
 int appDispatchButtonDown(int x, int y, int bits);
 int appDispatchButtonUp(int x, int y, int bits);

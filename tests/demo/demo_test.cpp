@@ -225,7 +225,8 @@ void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 const PoseCase poseCases[] = {
     // About z at the shoulder pivot: the whole arm points up from x = 130.
-    {"shoulder_up", {{VK_RIGHT, 18}}, {{130, 100}, {130, 60}}, {{130, 300}, {200, 200}, {300, 200}}},
+    {"shoulder_up", {{VK_RIGHT, 18}}, {{130, 100}, {130, 60}},
+     {{130, 300}, {200, 200}, {300, 200}}},
     // About y: the arm points away from the eye, seen end-on left of the centre.
     {"base_away", {{'Z', 18}}, {{150, 200}, {160, 200}}, {{50, 200}, {200, 200}, {300, 200}}},
     // About z at the elbow: the second box points up from x = 270.
@@ -250,8 +251,10 @@ TEST_P(DemoPoses, JointsTurnAboutTheirAxes) {
   });
   EXPECT_EQ(runArm(), 0);
   ASSERT_EQ(p.width, 400) << "case " << c.name;
-  for (auto [x, y] : c.lit) EXPECT_NE(rgb(p, x, y), 0u) << "case " << c.name << ": lit at " << x << "," << y;
-  for (auto [x, y] : c.dark) EXPECT_EQ(rgb(p, x, y), 0u) << "case " << c.name << ": dark at " << x << "," << y;
+  for (auto [x, y] : c.lit)
+    EXPECT_NE(rgb(p, x, y), 0u) << "case " << c.name << ": lit at " << x << "," << y;
+  for (auto [x, y] : c.dark)
+    EXPECT_EQ(rgb(p, x, y), 0u) << "case " << c.name << ": dark at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoPoses, ::testing::ValuesIn(poseCases),
@@ -408,7 +411,8 @@ TEST_F(Demo, FailedOpeningEndsTheProcessAtOnce) {
         std::fputs("main returned\n", stderr);
         std::_Exit(3);
       },
-      ::testing::ExitedWithCode(0), ::testing::Eq(std::string("Failed to register window class\n")));
+      ::testing::ExitedWithCode(0),
+      ::testing::Eq(std::string("Failed to register window class\n")));
 }
 
 // The light as demoInit gave it, and the projection demoResize makes for
@@ -466,8 +470,11 @@ TEST_F(Demo, LightAndProjectionAsSet) {
   const double f = 1.0 / std::tan(65.0 / 2.0 * M_PI / 180.0);
   for (int i = 0; i < n; ++i) {
     const double aspect = static_cast<double>(sizes[i].width) / sizes[i].height;
-    double expected[16] = {f / aspect, 0, 0,  0, 0, f, 0, 0, 0, 0, (20.0 + 1.0) / (1.0 - 20.0),
-                           -1,         0, 0, 2 * 20.0 * 1.0 / (1.0 - 20.0), 0};
+    // Near 1 and far 20: (far + near) / (near - far), 2 far near / (near - far).
+    const double expected[16] = {f / aspect, 0, 0,           0,  //
+                                 0,          f, 0,           0,  //
+                                 0,          0, 21.0 / -19.0, -1,  //
+                                 0,          0, 40.0 / -19.0, 0};
     const std::string size = std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height);
     for (int k = 0; k < 16; ++k) {
       // GL multiplies the matrix in, so a NaN spreads down its column.

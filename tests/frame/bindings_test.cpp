@@ -252,6 +252,8 @@ TEST_F(Bindings, UnbindDuringDispatchGoesOnAtTheNextIndex) {
   EXPECT_EQ(appPointerMoveCount, 3);
 }
 
+// Kept on purpose: re-reading the place the entry has left would call it
+// again for bits 2 and 4 from an entry no longer in use.
 TEST_F(Bindings, RemovedLastEntryIsNotCalledAgain) {
   appBindButton(0, appEventPointerMove, unbindSelf);
   EXPECT_EQ(appDispatchPointerMove(0, 0, 0), 1);
