@@ -46,7 +46,7 @@ void __wrap_glDrawBuffer(GLenum mode) {
 }
 }
 
-// What the frame stores in the toolkit's six slots, recorded the same way
+// What the frame stores in the toolkit's eight slots, recorded the same way
 // (the setters are C++ functions, so they go by their mangled names). The
 // spare slot is never called, so this is the only way to see it.
 using AnyHandler = void (*)();
@@ -65,6 +65,8 @@ RECORD_SLOT(buttonUp, TkPointerHandler, "_Z20tkSetButtonUpHandlerPFiiiiE")
 RECORD_SLOT(buttonDown, TkPointerHandler, "_Z22tkSetButtonDownHandlerPFiiiiE")
 RECORD_SLOT(pointerMove, TkPointerHandler, "_Z23tkSetPointerMoveHandlerPFiiiiE")
 RECORD_SLOT(key, TkKeyHandler, "_Z15tkSetKeyHandlerPFiiiE")
+RECORD_SLOT(idle, TkIdleHandler, "_Z16tkSetIdleHandlerPFvvE")
+RECORD_SLOT(paint, TkPaintHandler, "_Z17tkSetPaintHandlerPFvvE")
 #undef RECORD_SLOT
 
 namespace {
@@ -107,6 +109,8 @@ std::vector<std::string> slotCalls() {
       {reinterpret_cast<AnyHandler>(appDispatchKey), "appDispatchKey"},
       {reinterpret_cast<AnyHandler>(recordResize), "recordResize"},
       {countIdle, "countIdle"},
+      {appEmptyIdleHandler, "appEmptyIdleHandler"},
+      {paintFiveTimes, "paintFiveTimes"},
   };
   std::vector<std::string> out;
   for (const auto& [slot, handler] : slotLog) {
@@ -432,7 +436,11 @@ TEST_P(FrameContinuousRedraw, IdleHandlerAndRepaints) {
   ASSERT_EQ(appOpenWindow("redraw"), 1);
   appSetIdleHandler(countIdle);
   appSetContinuousRedraw(on);
+  slotLog.clear();
   EXPECT_EQ(appRunEventLoop(paintFiveTimes), 0);
+  std::vector<std::string> loopSlots = {"paint=paintFiveTimes"};
+  if (on) loopSlots.insert(loopSlots.begin(), "idle=appEmptyIdleHandler");
+  EXPECT_EQ(slotCalls(), loopSlots) << "on " << on;
   EXPECT_FALSE(wstest::ranOutOfInput()) << "on " << on << ": the loop waited";
   EXPECT_EQ(paints, 5) << "on " << on;
   if (on) {
