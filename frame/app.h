@@ -34,7 +34,7 @@ struct AppPointerEvent {
   int kind;    // appEventButtonDown, appEventButtonUp or appEventPointerMove
   int x;       // client pixels, as the toolkit passed them
   int y;
-  int spare;   // never written
+  int spare;   // never written; the record starts zeroed, so it reads 0
   int button;  // the button bit whose test matched the binding
 };
 
@@ -58,12 +58,15 @@ void appBindKey(int key, AppKeyHandler handler);
 void appBindButton(int button, int kind, AppPointerHandler handler);
 // Removes the first pointer-move binding with this handler, keeping the order
 // of the rest. button and kind are not read: only the pointer-move table is
-// searched.
+// searched. A handler may call it during a dispatch (see the dispatchers).
 void appUnbindButton(int button, int kind, AppPointerHandler handler);
 
 // The dispatchers the frame stores in the toolkit's slots. Each calls every
 // matching binding in table order and returns 1 if it called any, else 0.
-// Bindings added or removed by a handler are seen by the same dispatch.
+// Bindings added or removed by a handler are seen by the same dispatch. A
+// button dispatch stops once an unbinding has left the table no longer than
+// the entry it is testing, so a pointer-move binding that removes itself is
+// not called again, for its later bits, from a place no longer in use.
 int appDispatchKey(int key, int modifiers);
 int appDispatchButtonDown(int x, int y, int bits);
 int appDispatchButtonUp(int x, int y, int bits);

@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "frame/app.h"
 #include "platform/winsys/winsys_testing.h"
 #include "tests/frame/headless_script.h"
+#include "tests/support/fresh_process.h"
 
 // The program's own main, under another name so the tests can run it.
 #define main armMain
@@ -56,6 +60,10 @@ int runArm(const char* path = "arm") {
   return armMain(1, argv);
 }
 
+// main is written to run once in a process: its angles start at 0, its
+// bindings are appended to the frame's table and the box's display list is
+// cached for the first context. So every test that runs it starts with
+// ARM_IN_FRESH_PROCESS().
 class Demo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +75,7 @@ class Demo : public ::testing::Test {
 // The arm at rest lies along x from -1 to 3 at z = -5; only its front face
 // (z = -4.5) shows: from x = 130 to past the right edge, rows 186 to 213.
 TEST_F(Demo, FirstPictureShowsTheLitArmAlongX) {
+  ARM_IN_FRESH_PROCESS();
   wstest::Pixels p;
   HeadlessScript script({[&] { p = wstest::windowPixels(tkGetWindow()); }});
   EXPECT_EQ(runArm(), 0);
@@ -98,6 +107,7 @@ TEST_F(Demo, FirstPictureShowsTheLitArmAlongX) {
 }
 
 TEST_F(Demo, MainBindsTheSixKeysAfterEscape) {
+  ARM_IN_FRESH_PROCESS();
   int count = -1;
   std::vector<AppKeyBinding> table;
   HeadlessScript script({[&] {
@@ -165,6 +175,7 @@ const KeyCase keyCases[] = {
 class DemoKeys : public Demo, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DemoKeys, TurnTheirJoint) {
+  ARM_IN_FRESH_PROCESS();
   const KeyCase& c = GetParam();
   int framesBefore = -1, framesAfter = -1;
   bool pendingAfter = true;
@@ -200,7 +211,57 @@ TEST_P(DemoKeys, TurnTheirJoint) {
 INSTANTIATE_TEST_SUITE_P(Cases, DemoKeys, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each joint turned by 90 degrees (18 presses): which way the arm then
+// points on the screen tells the joint's axis, its sign, its pivot and the
+// order of the rotations. Points lie at least 12 pixels inside or outside
+// the boxes' outlines.
+struct PoseCase {
+  const char* name;
+  std::vector<std::pair<unsigned, int>> taps;  // key, times
+  std::vector<std::pair<int, int>> lit, dark;
+};
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+
+const PoseCase poseCases[] = {
+    // About z at the shoulder pivot: the whole arm points up from x = 130.
+    {"shoulder_up", {{VK_RIGHT, 18}}, {{130, 100}, {130, 60}},
+     {{130, 300}, {200, 200}, {300, 200}}},
+    // About y: the arm points away from the eye, seen end-on left of the centre.
+    {"base_away", {{'Z', 18}}, {{150, 200}, {160, 200}}, {{50, 200}, {200, 200}, {300, 200}}},
+    // About z at the elbow: the second box points up from x = 270.
+    {"elbow_up", {{VK_UP, 18}}, {{200, 200}, {270, 100}}, {{270, 300}, {350, 200}, {130, 100}}},
+    // The base turns the arm the shoulder has raised, so it stays upright.
+    {"base_after_shoulder", {{'Z', 18}, {VK_RIGHT, 18}}, {{130, 100}, {130, 60}},
+     {{200, 200}, {300, 200}, {150, 300}}},
+};
+
+class DemoPoses : public Demo, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(DemoPoses, JointsTurnAboutTheirAxes) {
+  ARM_IN_FRESH_PROCESS();
+  const PoseCase& c = GetParam();
+  wstest::Pixels p;
+  HeadlessScript script({
+      [&] {
+        for (auto [key, times] : c.taps)
+          for (int i = 0; i < times; ++i) wstest::tapKey(tkGetWindow(), key);
+      },
+      [&] { p = wstest::windowPixels(tkGetWindow()); },
+  });
+  EXPECT_EQ(runArm(), 0);
+  ASSERT_EQ(p.width, 400) << "case " << c.name;
+  for (auto [x, y] : c.lit)
+    EXPECT_NE(rgb(p, x, y), 0u) << "case " << c.name << ": lit at " << x << "," << y;
+  for (auto [x, y] : c.dark)
+    EXPECT_EQ(rgb(p, x, y), 0u) << "case " << c.name << ": dark at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemoPoses, ::testing::ValuesIn(poseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Demo, OppositeKeysRestoreThePictureExactly) {
+  ARM_IN_FRESH_PROCESS();
   const unsigned pairs[3][2] = {{VK_LEFT, VK_RIGHT}, {VK_UP, VK_DOWN}, {'Z', 'X'}};
   std::vector<std::uint32_t> before[3], turned[3], back[3];
   // The first paint draws while it records the box; Mesa rounds that path a
@@ -231,6 +292,7 @@ TEST_F(Demo, OppositeKeysRestoreThePictureExactly) {
 }
 
 TEST_F(Demo, ResizeToHeightZeroAndBack) {
+  ARM_IN_FRESH_PROCESS();
   struct Size {
     int width, height;
   };
@@ -271,6 +333,7 @@ int displayLists() {
 }
 
 TEST_F(Demo, OnlyTheFirstPaintRecordsAList) {
+  ARM_IN_FRESH_PROCESS();
   int listsAfterFirst = -1, listsAtEnd = -1, frames = 0;
   std::vector<std::uint32_t> first, second, third;
   HeadlessScript script({
@@ -303,10 +366,13 @@ TEST_F(Demo, OnlyTheFirstPaintRecordsAList) {
 }
 
 TEST_F(Demo, WindowPlacedAndTitledFromTheProgramPath) {
+  ARM_IN_FRESH_PROCESS();
   std::string title;
   int width = 0, height = 0;
+  RECT outer = {};
   HeadlessScript script({[&] {
     title = wstest::windowTitle(tkGetWindow());
+    GetWindowRect(tkGetWindow(), &outer);
     RECT r = {};
     GetClientRect(tkGetWindow(), &r);
     width = r.right;
@@ -314,16 +380,113 @@ TEST_F(Demo, WindowPlacedAndTitledFromTheProgramPath) {
   }});
   EXPECT_EQ(runArm("build/main/demo/arm"), 0);
   EXPECT_EQ(title, "build/main/demo/arm");
+  EXPECT_EQ(outer.left, 100);
+  EXPECT_EQ(outer.top, 100);
   EXPECT_EQ(width, 400);
   EXPECT_EQ(height, 400);
 }
 
 TEST_F(Demo, NoProgramPathGivesAnEmptyTitle) {
+  ARM_IN_FRESH_PROCESS();
   std::string title = "unset";
   HeadlessScript script({[&] { title = wstest::windowTitle(tkGetWindow()); }});
   char* argv[] = {nullptr};
   EXPECT_EQ(armMain(0, argv), 0);
   EXPECT_EQ(title, "");
+}
+
+// Flags asking for double buffering, so the frame tries once; then
+// appExitNow: status 0 at once, without the run-time library's exit
+// processing and without going on.
+TEST_F(Demo, FailedOpeningEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        wstest::fail(wstest::Fail::RegisterClass, -1);
+        std::atexit([] { std::fputs("exit processing ran\n", stderr); });
+        HeadlessScript script({[] {
+          std::fputs("the event loop ran\n", stderr);
+          std::_Exit(4);
+        }});
+        runArm();
+        std::fputs("main returned\n", stderr);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::Eq(std::string("Failed to register window class\n")));
+}
+
+// The light as demoInit gave it, and the projection demoResize makes for
+// each size, read back from GL.
+TEST_F(Demo, LightAndProjectionAsSet) {
+  ARM_IN_FRESH_PROCESS();
+  struct Size {
+    int width, height;
+  };
+  // A height of 0 is passed on: the aspect ratio is infinite, or NaN for a
+  // width of 0 too.
+  const Size sizes[] = {{400, 400}, {300, 150}, {120, 360}, {400, 0}, {0, 0}};
+  const int n = static_cast<int>(std::size(sizes));
+  GLfloat light[4][4] = {};
+  GLboolean lighting = GL_FALSE, light0 = GL_FALSE, depthTest = GL_FALSE;
+  GLint depthFunc = 0;
+  GLdouble projection[std::size(sizes)][16] = {}, modelview[std::size(sizes)][16] = {};
+  // Each step reads what the last size gave, then resizes to the next.
+  std::vector<std::function<void()>> steps;
+  for (int i = 0; i < n; ++i) {
+    steps.push_back([&, i] {
+      if (i == 0) {
+        const GLenum params[4] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_POSITION};
+        for (int k = 0; k < 4; ++k) glGetLightfv(GL_LIGHT0, params[k], light[k]);
+        lighting = glIsEnabled(GL_LIGHTING);
+        light0 = glIsEnabled(GL_LIGHT0);
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+      }
+      glGetDoublev(GL_PROJECTION_MATRIX, projection[i]);
+      glGetDoublev(GL_MODELVIEW_MATRIX, modelview[i]);
+      if (i + 1 < n) wstest::resize(tkGetWindow(), sizes[i + 1].width, sizes[i + 1].height);
+    });
+  }
+  HeadlessScript script(steps);
+  EXPECT_EQ(runArm(), 0);
+  ASSERT_EQ(script.stepsRun(), steps.size());
+
+  // Single precision, as GL receives them; the position, given under the
+  // identity, stays in eye space as it was given.
+  const GLfloat expectedLight[4][4] = {{0.1f, 0.0f, 0.1f, 0.1f},
+                                       {1.0f, 1.0f, 1.0f, 0.2f},
+                                       {0.0f, 1.0f, 1.0f, 1.0f},
+                                       {1.0f, 1.0f, 1.0f, 5.0f}};
+  const char* const names[4] = {"ambient", "diffuse", "specular", "position"};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(light[i][j], expectedLight[i][j]) << names[i] << " " << j;
+  EXPECT_TRUE(lighting);
+  EXPECT_TRUE(light0);
+  EXPECT_TRUE(depthTest);
+  EXPECT_EQ(depthFunc, GL_LESS);
+
+  // gluPerspective(65, width / height, 1, 20), column-major; the modelview
+  // matrix moves the arm 5 back.
+  const double f = 1.0 / std::tan(65.0 / 2.0 * M_PI / 180.0);
+  for (int i = 0; i < n; ++i) {
+    const double aspect = static_cast<double>(sizes[i].width) / sizes[i].height;
+    // Near 1 and far 20: (far + near) / (near - far), 2 far near / (near - far).
+    const double expected[16] = {f / aspect, 0, 0,           0,  //
+                                 0,          f, 0,           0,  //
+                                 0,          0, 21.0 / -19.0, -1,  //
+                                 0,          0, 40.0 / -19.0, 0};
+    const std::string size = std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height);
+    for (int k = 0; k < 16; ++k) {
+      // GL multiplies the matrix in, so a NaN spreads down its column.
+      if (std::isnan(expected[0]) && k < 4) {
+        EXPECT_TRUE(std::isnan(projection[i][k])) << size << " projection " << k;
+      } else {
+        EXPECT_NEAR(projection[i][k], expected[k], 1e-6) << size << " projection " << k;
+      }
+      EXPECT_EQ(modelview[i][k], k == 14 ? -5.0 : (k % 5 == 0) ? 1.0 : 0.0)
+          << size << " modelview " << k;
+    }
+  }
 }
 
 }  // namespace

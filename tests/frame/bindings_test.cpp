@@ -252,11 +252,28 @@ TEST_F(Bindings, UnbindDuringDispatchGoesOnAtTheNextIndex) {
   EXPECT_EQ(appPointerMoveCount, 3);
 }
 
+// Kept on purpose: re-reading the place the entry has left would call it
+// again for bits 2 and 4 from an entry no longer in use.
 TEST_F(Bindings, RemovedLastEntryIsNotCalledAgain) {
   appBindButton(0, appEventPointerMove, unbindSelf);
   EXPECT_EQ(appDispatchPointerMove(0, 0, 0), 1);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(appPointerMoveCount, 0);
+}
+
+int spareSeen = -1;
+void recordSpare(AppPointerEvent* e) { spareSeen = e->spare; }
+
+// The dispatchers never write the spare field; the record starts zeroed, so
+// a handler never reads an indeterminate value there.
+TEST_F(Bindings, SpareFieldReadsZero) {
+  for (int kind : {appEventButtonDown, appEventButtonUp, appEventPointerMove}) {
+    SetUp();
+    appBindButton(tkButtonRight, kind, recordSpare);
+    spareSeen = -1;
+    EXPECT_EQ(dispatch(kind, 5, 6, tkButtonRight), 1) << "kind " << kind;
+    EXPECT_EQ(spareSeen, 0) << "kind " << kind;
+  }
 }
 
 // Binds another pointer-move binding while the walk runs.
@@ -290,7 +307,8 @@ TEST_F(Bindings, FullTablesDropFurtherBindings) {
                         {appEventButtonUp, &appButtonUpCount, appButtonUpBindings},
                         {appEventPointerMove, &appPointerMoveCount, appPointerMoveBindings}};
   for (const Kind& k : kinds) {
-    while (*k.count < appButtonCapacity) appBindButton(2, k.kind, pointerHandlers[1]);
+    // Bounded, so a bind that misses its table cannot loop forever.
+    for (int n = *k.count; n < appButtonCapacity; ++n) appBindButton(2, k.kind, pointerHandlers[1]);
     appBindButton(4, k.kind, pointerHandlers[2]);
     EXPECT_EQ(*k.count, appButtonCapacity) << "kind " << k.kind;
     EXPECT_EQ(k.table[appButtonCapacity - 1].button, 2) << "kind " << k.kind;

@@ -10,6 +10,7 @@
 #include "frame/app.h"
 #include "platform/winsys/winsys_testing.h"
 #include "tests/frame/headless_script.h"
+#include "tests/support/fresh_process.h"
 
 // The GL calls the frame makes while opening, recorded through the linker's
 // --wrap so that calls leaving the state as it was are seen too.
@@ -45,6 +46,29 @@ void __wrap_glDrawBuffer(GLenum mode) {
 }
 }
 
+// What the frame stores in the toolkit's eight slots, recorded the same way
+// (the setters are C++ functions, so they go by their mangled names). The
+// spare slot is never called, so this is the only way to see it.
+using AnyHandler = void (*)();
+std::vector<std::pair<std::string, AnyHandler>> slotLog;
+
+#define RECORD_SLOT(slot, type, mangled)                                       \
+  void real_##slot(type) __asm__("__real_" mangled);                           \
+  void wrap_##slot(type handler) __asm__("__wrap_" mangled);                   \
+  void wrap_##slot(type handler) {                                             \
+    slotLog.push_back({#slot, reinterpret_cast<AnyHandler>(handler)});         \
+    real_##slot(handler);                                                      \
+  }
+RECORD_SLOT(resize, TkResizeHandler, "_Z18tkSetResizeHandlerPFviiE")
+RECORD_SLOT(spare, TkSpareHandler, "_Z17tkSetSpareHandlerPFvvE")
+RECORD_SLOT(buttonUp, TkPointerHandler, "_Z20tkSetButtonUpHandlerPFiiiiE")
+RECORD_SLOT(buttonDown, TkPointerHandler, "_Z22tkSetButtonDownHandlerPFiiiiE")
+RECORD_SLOT(pointerMove, TkPointerHandler, "_Z23tkSetPointerMoveHandlerPFiiiiE")
+RECORD_SLOT(key, TkKeyHandler, "_Z15tkSetKeyHandlerPFiiiE")
+RECORD_SLOT(idle, TkIdleHandler, "_Z16tkSetIdleHandlerPFvvE")
+RECORD_SLOT(paint, TkPaintHandler, "_Z17tkSetPaintHandlerPFvvE")
+#undef RECORD_SLOT
+
 namespace {
 
 const char* const fallbackTexts =
@@ -61,11 +85,66 @@ void countKey() { ++keyCalls; }
 std::vector<AppPointerEvent> events;
 void recordEvent(AppPointerEvent* e) { events.push_back(*e); }
 
+std::vector<std::pair<int, int>> resizes;
+void recordResize(int width, int height) { resizes.push_back({width, height}); }
+
+int idleCalls = 0;
+void countIdle() { ++idleCalls; }
+
+int paints = 0;
+// Ends the loop after five frames.
+void paintFiveTimes() {
+  if (++paints >= 5) wstest::close(tkGetWindow());
+}
+
+// The slot log as "slot=handler", with the handlers this file knows by name.
+std::vector<std::string> slotCalls() {
+  const std::pair<AnyHandler, const char*> names[] = {
+      {nullptr, "null"},
+      {reinterpret_cast<AnyHandler>(appDefaultResize), "appDefaultResize"},
+      {appEmptySpareHandler, "appEmptySpareHandler"},
+      {reinterpret_cast<AnyHandler>(appDispatchButtonUp), "appDispatchButtonUp"},
+      {reinterpret_cast<AnyHandler>(appDispatchButtonDown), "appDispatchButtonDown"},
+      {reinterpret_cast<AnyHandler>(appDispatchPointerMove), "appDispatchPointerMove"},
+      {reinterpret_cast<AnyHandler>(appDispatchKey), "appDispatchKey"},
+      {reinterpret_cast<AnyHandler>(recordResize), "recordResize"},
+      {countIdle, "countIdle"},
+      {appEmptyIdleHandler, "appEmptyIdleHandler"},
+      {paintFiveTimes, "paintFiveTimes"},
+  };
+  std::vector<std::string> out;
+  for (const auto& [slot, handler] : slotLog) {
+    std::string name = "unknown";
+    for (const auto& [f, n] : names)
+      if (f == handler) name = n;
+    out.push_back(slot + "=" + name);
+  }
+  return out;
+}
+
+const std::vector<std::string> openingSlots = {
+    "resize=appDefaultResize",         "spare=appEmptySpareHandler",
+    "buttonUp=appDispatchButtonUp",    "buttonDown=appDispatchButtonDown",
+    "pointerMove=appDispatchPointerMove", "key=appDispatchKey"};
+
 class FrameWindow : public ::testing::Test {
  protected:
+  // The frame's tables and the toolkit's slots live for the whole process;
+  // each test starts with them empty, as a program does.
   void SetUp() override {
     wstest::useHeadless();
     wstest::reset();
+    appKeyCount = appButtonDownCount = appButtonUpCount = appPointerMoveCount = 0;
+    appSetContinuousRedraw(0);
+    tkSetResizeHandler(nullptr);
+    tkSetSpareHandler(nullptr);
+    tkSetIdleHandler(nullptr);
+    tkSetPaintHandler(nullptr);
+    keyCalls = idleCalls = paints = 0;
+    events.clear();
+    resizes.clear();
+    glLog.clear();
+    slotLog.clear();
   }
   // A window left open would show as a leak in the sanitizer build.
   void TearDown() override {
@@ -108,6 +187,9 @@ const OpenCase openCases[] = {
 };
 
 TEST_P(FrameOpen, OpensWithFallbackAndInstallsOnlyOnSuccess) {
+  // Without appSetVisualFlags the flags of a process that has just started
+  // are the subject.
+  if (!GetParam().setFlags) ARM_IN_FRESH_PROCESS();
   const OpenCase& c = GetParam();
   if (c.setFlags) appSetVisualFlags(c.flags);
   if (c.registerFailures) wstest::fail(wstest::Fail::RegisterClass, c.registerFailures);
@@ -117,6 +199,7 @@ TEST_P(FrameOpen, OpensWithFallbackAndInstallsOnlyOnSuccess) {
   glLog.clear();
   int result = appOpenWindow("frame test");
   std::vector<std::string> calls = glLog;
+  std::vector<std::string> slots = slotCalls();
   std::string err = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(result, c.result) << "case " << c.name;
@@ -146,6 +229,8 @@ TEST_P(FrameOpen, OpensWithFallbackAndInstallsOnlyOnSuccess) {
     expectedCalls.push_back("glDrawBuffer(GL_FRONT)");
   }
   EXPECT_EQ(calls, expectedCalls) << "case " << c.name;
+  // A failed opening touches no slot at all.
+  EXPECT_EQ(slots, c.result ? openingSlots : std::vector<std::string>{}) << "case " << c.name;
 
   // Escape comes after the earlier binding, and only on success.
   ASSERT_EQ(appKeyCount, c.result ? 2 : 1) << "case " << c.name;
@@ -219,6 +304,64 @@ TEST_F(FrameWindow, SlotsHoldTheFrameHandlers) {
   }
 }
 
+TEST_F(FrameWindow, HandlerSettersFillTheirSlots) {
+  struct Case {
+    const char* name;
+    void (*set)();
+    std::vector<std::string> slots;
+  };
+  const Case cases[] = {
+      {"resize handler goes into the spare slot too", [] { appSetResizeHandler(recordResize); },
+       {"spare=recordResize", "resize=recordResize"}},
+      {"spare handler", [] { appSetSpareHandler(countIdle); }, {"spare=countIdle"}},
+      {"empty spare slot", [] { appSetSpareHandler(nullptr); }, {"spare=null"}},
+  };
+  for (const Case& c : cases) {
+    slotLog.clear();
+    c.set();
+    EXPECT_EQ(slotCalls(), c.slots) << "case " << c.name;
+  }
+  EXPECT_TRUE(resizes.empty()) << "storing a resize handler does not call it";
+  EXPECT_EQ(idleCalls, 0) << "the spare slot is never called";
+}
+
+TEST_F(FrameWindow, PlacementAndPointerPosition) {
+  appSetVisualFlags(tkVisualDouble);
+  appPlaceWindow(30, 40, 300, 200);
+  ASSERT_EQ(appOpenWindow("pointer"), 1);
+  HWND w = tkGetWindow();
+  RECT outer = {}, client = {};
+  GetWindowRect(w, &outer);
+  GetClientRect(w, &client);
+  EXPECT_EQ(outer.left, 30);
+  EXPECT_EQ(outer.top, 40);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 200);
+
+  const POINT points[] = {{17, 150}, {299, 0}, {0, 199}};
+  for (POINT p : points) {
+    wstest::pointerMove(w, p.x, p.y);
+    int x = -1, y = -1;
+    appGetPointerPosition(&x, &y);
+    EXPECT_EQ(x, p.x) << "pointer at " << p.x << "," << p.y;
+    EXPECT_EQ(y, p.y) << "pointer at " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(FrameWindow, PresentFrameShowsTheBackBuffer) {
+  appSetVisualFlags(tkVisualDouble);
+  appPlaceWindow(0, 0, 40, 30);
+  ASSERT_EQ(appOpenWindow("present"), 1);
+  HWND w = tkGetWindow();
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  int before = wstest::framesShown(w);
+  EXPECT_EQ(wstest::windowPixels(w).at(20, 15) & 0xFFFFFF, 0u) << "drawn but not yet shown";
+  appPresentFrame();
+  EXPECT_EQ(wstest::framesShown(w), before + 1);
+  EXPECT_EQ(wstest::windowPixels(w).at(20, 15) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(FrameWindow, DefaultResizeGivesOnePixelPerUnit) {
   appSetVisualFlags(tkVisualDouble);
   ASSERT_EQ(appOpenWindow("resize"), 1);
@@ -261,9 +404,6 @@ TEST_F(FrameWindow, EscapeExitsWithStatusZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
-std::vector<std::pair<int, int>> resizes;
-void recordResize(int width, int height) { resizes.push_back({width, height}); }
-
 class FrameResizeHandler : public FrameWindow, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FrameResizeHandler, OpeningReplacesAnEarlierOne) {
@@ -288,14 +428,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameResizeHandler, ::testing::Values(true, fals
                            return std::string(info.param ? "set_before" : "set_after");
                          });
 
-int idleCalls = 0;
-void countIdle() { ++idleCalls; }
-int paints = 0;
-// Ends the loop after a few frames.
-void paintFiveTimes() {
-  if (++paints == 5) wstest::close(tkGetWindow());
-}
-
 class FrameContinuousRedraw : public FrameWindow, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FrameContinuousRedraw, IdleHandlerAndRepaints) {
@@ -304,7 +436,11 @@ TEST_P(FrameContinuousRedraw, IdleHandlerAndRepaints) {
   ASSERT_EQ(appOpenWindow("redraw"), 1);
   appSetIdleHandler(countIdle);
   appSetContinuousRedraw(on);
+  slotLog.clear();
   EXPECT_EQ(appRunEventLoop(paintFiveTimes), 0);
+  std::vector<std::string> loopSlots = {"paint=paintFiveTimes"};
+  if (on) loopSlots.insert(loopSlots.begin(), "idle=appEmptyIdleHandler");
+  EXPECT_EQ(slotCalls(), loopSlots) << "on " << on;
   EXPECT_FALSE(wstest::ranOutOfInput()) << "on " << on << ": the loop waited";
   EXPECT_EQ(paints, 5) << "on " << on;
   if (on) {
@@ -349,6 +485,8 @@ TEST_F(FrameWindow, ShutWindowEmptiesTheTables) {
 }
 
 TEST_F(FrameWindow, SpareValuesAndFixedSize) {
+  // The values a process starts with are the subject.
+  ARM_IN_FRESH_PROCESS();
   EXPECT_EQ(appGetSpareWord(), 3);
   EXPECT_EQ(appGetSpareNumber(), 0);
   appSetSpareWord(-7);
