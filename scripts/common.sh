@@ -58,6 +58,19 @@ arm_build() {
   return 0
 }
 
+# arm_sanitizer_value TEXT: TEXT as the value of a sanitizer option. The
+# sanitizers end a bare value at a space, comma or colon, and take a value in
+# double or single quotes as it stands.
+arm_sanitizer_value() {
+  case $1 in
+    *\"*\'* | *\'*\"*)
+      echo "a sanitizer option cannot hold both kinds of quote: $1" >&2
+      return 1 ;;
+    *\"*) printf "'%s'" "$1" ;;
+    *) printf '"%s"' "$1" ;;
+  esac
+}
+
 # arm_sanitized_tests DIR [ctest options...]: builds into DIR with the
 # sanitizers and runs the unit and integration tiers there. The reports go to
 # files, so that one from a process whose status nobody reads (a child of a
@@ -65,14 +78,16 @@ arm_build() {
 arm_sanitized_tests() {
   local dir=$1; shift
   arm_build "$dir" -DARM_SANITIZE=ON || { echo "sanitizer build failed"; return 1; }
-  local reports="$ARM_ROOT/$dir/sanitizer-reports"
+  local reports="$ARM_ROOT/$dir/sanitizer-reports" log supp
   rm -rf "$reports" && mkdir -p "$reports" || return 1
+  log=$(arm_sanitizer_value "$reports/report") || return 1
+  supp=$(arm_sanitizer_value "$ARM_ROOT/tests/lsan.supp") || return 1
   local rc=0
   (
     cd "$dir" || exit 1
-    export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:abort_on_error=0"
-    export LSAN_OPTIONS="suppressions=$ARM_ROOT/tests/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
+    export ASAN_OPTIONS="log_path=$log:detect_leaks=1:abort_on_error=0"
+    export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+    export UBSAN_OPTIONS="log_path=$log:print_stacktrace=1:halt_on_error=1"
     ctest --output-on-failure -j"$(nproc)" --timeout 300 -L 'unit|integration' "$@"
   ) || rc=1
   if compgen -G "$reports/report*" >/dev/null; then
