@@ -21,7 +21,8 @@ arm_missing_packages() {
   echo "${missing[@]}"
 }
 
-# Installs the missing packages when run as root; otherwise names the one command to run.
+# Installs the missing packages when run as root; otherwise names, on one
+# line, the commands that install them on a fresh machine.
 arm_install() {
   local missing
   missing=$(arm_missing_packages "$@")
@@ -33,20 +34,47 @@ arm_install() {
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >/dev/null || return 1
   else
-    echo "missing packages; run as root:"
-    echo "  apt-get install -y $missing"
+    echo "missing packages; as root run: apt-get update && apt-get install -y --no-install-recommends $missing"
     return 1
   fi
 }
 
-# arm_build DIR [-D options...] [-- targets...]: configure (once) and build into DIR.
+# arm_quote TEXT: TEXT in single quotes, as a shell reads it back.
+arm_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+
+# arm_check_build_folder: whether this user can write everything under
+# build/. A run as root leaves files there that nobody else may replace; this
+# says on one line how to give them back.
+arm_check_build_folder() {
+  local build="$ARM_ROOT/build"
+  [ -e "$build" ] || return 0
+  [ -z "$(find "$build" ! -writable -print -quit 2>/dev/null)" ] && return 0
+  local user group
+  user=$(id -un 2>/dev/null) || user=$(id -u)
+  group=$(id -gn 2>/dev/null) || group=$(id -g)
+  echo "build/ holds files that $user cannot write (left by a run as root?); as root run: chown -R $user:$group $(arm_quote "$build")"
+  return 1
+}
+
+# arm_give_back_build: after a run as root in a clone that belongs to someone
+# else, gives build/ to the clone's owner, so that their next run can write it.
+arm_give_back_build() {
+  [ "$(id -u)" -eq 0 ] && [ -d "$ARM_ROOT/build" ] || return 0
+  local owner
+  owner=$(stat -c '%u:%g' "$ARM_ROOT") || return 0
+  [ "${owner%%:*}" = 0 ] && return 0
+  chown -R -h "$owner" "$ARM_ROOT/build"
+}
+
+# arm_build DIR [-D options...] [-- targets...]: configures and builds into DIR.
 arm_build() {
   local dir=$1; shift
   local opts=() targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do opts+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   targets=("$@")
-  mkdir -p "$(dirname "$dir")"
+  arm_check_build_folder || return 1
+  mkdir -p "$(dirname "$dir")" || return 1
   # Configured every time: a test folder that appeared since is added only then.
   cmake -S "$ARM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; return 1; }
