@@ -50,9 +50,9 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"spaces_brackets_plus_comma_colon", "/tmp/p (1) c++, a:b/build/main/demo/arm"},
-    {"pattern_characters", "/tmp/[a-z]*.?^$|{2}\\/arm"},
-    {"beyond_latin1", "/tmp/Donn\xC3\xA9" "es \xE2\x98\x83/arm"},
+    {"spaces_brackets_plus_comma_colon", "p (1) c++, a:b/build/main/demo/arm"},
+    {"pattern_characters", "[a-z]*.?^$|{2}\\/arm"},
+    {"beyond_latin1", "Donn\xC3\xA9" "es \xE2\x98\x83/arm"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
