@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/measure.h"
-#include "bench/scene.h"
+#include "demo/demo_scene.h"
 
 int main(int argc, char** argv) {
   const int frames = bench::countArg(argc, argv, 1, 2000);
@@ -32,11 +32,15 @@ int main(int argc, char** argv) {
   }
   OSMesaPixelStore(OSMESA_Y_UP, 0);
 
-  sceneInit();
-  sceneResize(width, height);
+  // What the frame's opening does for the arm, then the arm's own set-up.
+  glClearColor(0, 0, 0, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  demoSceneInit();
+  demoSceneResize(width, height);
   bench::FrameMeter meter(warmup, frames);
   do {
-    scenePaint();
+    demoSceneDraw(0, 0, 0);
     glFinish();
   } while (!meter.frameDone());
   meter.report();

@@ -1,8 +1,9 @@
 // The usual way a Linux GL program shows the arm scene: Xlib window, GLX
 // context on a double-buffered visual, its own event loop, continuous redraw
 // with glXSwapBuffers.
-// Usage: bench_glx [frames] [warmup]. Frames 0: run until killed, and print
-// the monotonic time at which the first frame had reached the server.
+// Usage: bench_glx [--size WxH] [frames] [warmup]. The window is 400 by 400
+// unless told. Frames 0: run until killed, and print the monotonic time at
+// which the first frame had reached the server.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -12,13 +13,15 @@
 #include <cstring>
 
 #include "bench/measure.h"
-#include "bench/scene.h"
+#include "demo/demo_scene.h"
 
 int main(int argc, char** argv) {
-  const bool forever = argc > 1 && std::strcmp(argv[1], "0") == 0;
-  const int frames = bench::countArg(argc, argv, 1, 2000);
-  const int warmup = bench::countArg(argc, argv, 2, 50);
-  const int width = 400, height = 400;
+  int width = 400, height = 400;
+  int arg = 1;
+  if (!bench::sizeArg(argc, argv, &arg, &width, &height)) return 2;
+  const bool forever = argc > arg && std::strcmp(argv[arg], "0") == 0;
+  const int frames = bench::countArg(argc, argv, arg, 2000);
+  const int warmup = bench::countArg(argc, argv, arg + 1, 50);
 
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -54,8 +57,12 @@ int main(int argc, char** argv) {
     if (e.type == MapNotify) break;
   }
   glXMakeCurrent(dpy, win, ctx);
-  sceneInit();
-  sceneResize(width, height);
+  // What the frame's opening does for the arm, then the arm's own set-up.
+  glClearColor(0, 0, 0, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  demoSceneInit();
+  demoSceneResize(width, height);
 
   bench::FrameMeter meter(warmup, frames);
   bool first = true;
@@ -65,12 +72,12 @@ int main(int argc, char** argv) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (e.type == ConfigureNotify) {
-        sceneResize(e.xconfigure.width, e.xconfigure.height);
+        demoSceneResize(e.xconfigure.width, e.xconfigure.height);
       } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wmDelete) {
         running = false;
       }
     }
-    scenePaint();
+    demoSceneDraw(0, 0, 0);
     glXSwapBuffers(dpy, win);
     if (first && forever) {
       XSync(dpy, False);
@@ -81,9 +88,17 @@ int main(int argc, char** argv) {
     if (!forever && meter.frameDone()) break;
   }
   if (!forever) meter.report();
+  // Guards against a peer that draws nothing: the arm crosses the centre of
+  // one more frame, read before it is swapped.
+  demoSceneDraw(0, 0, 0);
+  unsigned char centre[3] = {0, 0, 0};
+  glReadBuffer(GL_BACK);
+  glReadPixels(width / 2, height / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
+  const bool drew = centre[0] != 0 || centre[1] != 0 || centre[2] != 0;
+  if (!drew) std::fprintf(stderr, "bench_glx: the scene drew nothing at the centre\n");
   glXMakeCurrent(dpy, None, nullptr);
   glXDestroyContext(dpy, ctx);
   XDestroyWindow(dpy, win);
   XCloseDisplay(dpy);
-  return 0;
+  return drew ? 0 : 1;
 }

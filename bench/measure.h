@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace bench {
 
@@ -97,6 +98,22 @@ inline int countArg(int argc, char** argv, int i, int fallback) {
   if (i >= argc) return fallback;
   int v = std::atoi(argv[i]);
   return v > 0 ? v : fallback;
+}
+
+// "--size WxH" at argv[*i], when it is there: reads the size and moves *i past
+// it. False for a size that is not two positive numbers.
+inline bool sizeArg(int argc, char** argv, int* i, int* width, int* height) {
+  if (*i + 1 >= argc || std::strcmp(argv[*i], "--size") != 0) return true;
+  int w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(argv[*i + 1], "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0) {
+    std::fprintf(stderr, "%s: not a size: %s\n", argv[0], argv[*i + 1]);
+    return false;
+  }
+  *width = w;
+  *height = h;
+  *i += 2;
+  return true;
 }
 
 }  // namespace bench

@@ -92,6 +92,9 @@ void paintEnded(HWND, void* user) {
 
 // Rasterising in the calling thread is much faster for windows of this size
 // than llvmpipe's default of one thread per core; a value the user set wins.
+// llvmpipe reads the count once per process, at its first context, so it
+// cannot follow a window that grows: in one of 1600 by 1000 this costs about
+// a fifth more time per frame than a GLX program, at a third of its CPU.
 void chooseRasterThreads() {
   static bool done = false;
   if (done) return;
