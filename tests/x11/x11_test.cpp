@@ -429,8 +429,9 @@ TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
     XWindowAttributes a;
     return XGetWindowAttributes(d, xid, &a) && a.map_state == IsViewable;
   }));
-  pumpFor(200);
-  EXPECT_TRUE(showsExactly(xid, 200, 150, frameColours[2]));
+  // On a busy machine the expose may come late: wait for the frame to show.
+  EXPECT_TRUE(pumpUntil([&] { return bool(showsExactly(xid, 200, 150, frameColours[2])); }))
+      << showsExactly(xid, 200, 150, frameColours[2]).message();
   f.close();
 }
 
