@@ -106,8 +106,10 @@ bool find(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
     if (remove) s.quit = false;
     return true;
   }
-  // Input that no window gets when it reaches the front is dropped there.
-  while (!s.input.empty()) {
+  // Input that no window gets when it reaches the front is dropped there,
+  // by a reader that takes whatever comes next; a filtered look (a window
+  // procedure asking for its paint) passes over it.
+  while (!hwnd && min == 0 && max == 0 && !s.input.empty()) {
     MSG m;
     if (route(s.input.front(), &m)) break;
     if (s.input.front().key) keyTaken(s.input.front());
