@@ -311,11 +311,11 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // TranslateMessage); WM_QUIT once PostQuitMessage was called and no posted
 // message is left (whatever the range; never with a window filter); input;
 // WM_PAINT for a window whose update region is not empty (never queued; it
-// stays until BeginPaint validates). Input goes where it belongs when it is
-// taken: pointer input to the capture window (client coordinates, negative
-// left of or above it), else to the window under the pointer, else nowhere;
-// keys to the focus window, else as WM_SYSKEYDOWN/UP to the active window,
-// else nowhere. Keys with Alt held, Alt itself and F10 are system keys.
+// stays until BeginPaint validates). Pointer input goes where it belongs when
+// it is taken: to the capture window (client coordinates, negative left of or
+// above it), else to the window under the pointer, else nowhere. Keys go, as
+// they are typed, to the focus window, else as WM_SYSKEYDOWN/UP to the active
+// window, else nowhere. Keys with Alt held, Alt itself and F10 are system keys.
 // window null means any window of the thread; min = max = 0 means any message.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT min, UINT max, UINT remove);
 // Waits for a message; returns 0 for WM_QUIT.

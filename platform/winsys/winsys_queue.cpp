@@ -1,8 +1,8 @@
 // The thread's message queue, in the order GetMessageA takes from it: posted
 // messages, then the quit flag, then input, then WM_PAINT made from update
-// regions. Input is routed when it is taken: pointer input to the capture
-// window or the window under it, keys to the focus (or, as system keys, to an
-// active window without focus). Key state as the reader of the queue sees it;
+// regions. Pointer input is routed when it is taken: to the capture window or
+// the window under it. Keys go to the focus as they are typed (or, as system
+// keys, to an active window without focus). Key state as the reader of the queue sees it;
 // character translation; the default window procedure; input from the
 // backends.
 #include <algorithm>
@@ -46,7 +46,7 @@ MSG makeMsg(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 void keyTaken(const Input& in) {
   State& s = state();
   unsigned vk = unsigned(in.wParam) & 0xff;
-  bool down = in.message == WM_KEYDOWN;
+  bool down = in.message == WM_KEYDOWN || in.message == WM_SYSKEYDOWN;
   if (down && !(in.lParam & (LPARAM(1) << 30))) s.keyToggle[vk] ^= 1;
   s.keyDown[vk] = down ? 1 : 0;
 }
@@ -57,21 +57,8 @@ bool route(const Input& in, MSG* out) {
   State& s = state();
   if (in.key) {
     // While a message box is open its own window has the keyboard.
-    if (s.boxesOpen > 0) return false;
-    HWND target = nullptr;
-    bool system = in.altSystem;
-    if (findWindow(s.focus)) {
-      target = s.focus;
-    } else if (findWindow(s.active)) {
-      // An active window without the focus gets every key as a system key.
-      target = s.active;
-      system = true;
-    } else {
-      return false;
-    }
-    UINT message = in.message;
-    if (system) message = in.message == WM_KEYDOWN ? WM_SYSKEYDOWN : WM_SYSKEYUP;
-    *out = MSG{target, message, in.wParam, in.lParam, in.time, in.pt, in.chr};
+    if (s.boxesOpen > 0 || !findWindow(in.from)) return false;
+    *out = MSG{in.from, in.message, in.wParam, in.lParam, in.time, in.pt, in.chr};
     return true;
   }
   Window* target = nullptr;
@@ -154,7 +141,7 @@ void queuePointer(Window* w, UINT message, int x, int y) {
   State& s = state();
   POINT pt{wrapAdd(w->pub.clientX, x), wrapAdd(w->pub.clientY, y)};
   s.lastPointer = pt;
-  s.input.push_back(Input{false, w->pub.handle, message, false, pointerFlags(), 0, x, y, pt,
+  s.input.push_back(Input{false, w->pub.handle, message, pointerFlags(), 0, x, y, pt,
                           tickCount(), 0});
 }
 
@@ -235,8 +222,19 @@ void ws_inputKey(WsWindow* pw, UINT virtualKey, bool down, bool repeat, unsigned
     chr = charFor(vk, s.asyncDown[VK_SHIFT] != 0, s.asyncToggle[VK_CAPITAL] != 0,
                   s.asyncDown[VK_CONTROL] != 0);
   }
-  s.input.push_back(Input{true, w->pub.handle, UINT(down ? WM_KEYDOWN : WM_KEYUP), sys, vk,
-                          lParam, 0, 0, cursorNow(), tickCount(), down ? chr : 0});
+  // Keys go to the window that has the focus as they are typed; an active
+  // window without it gets them all as system keys; with neither (another
+  // program is in front) they reach no window.
+  HWND target = nullptr;
+  if (findWindow(s.focus)) {
+    target = s.focus;
+  } else if (findWindow(s.active)) {
+    target = s.active;
+    sys = true;
+  }
+  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  s.input.push_back(Input{true, target, message, vk, lParam, 0, 0, cursorNow(), tickCount(),
+                          down ? chr : 0});
 }
 
 void ws_inputButton(WsWindow* pw, int button, bool down, int x, int y) {

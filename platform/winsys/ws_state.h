@@ -83,13 +83,13 @@ struct Palette {
   std::vector<PALETTEENTRY> mapped;
 };
 
-// Keyboard or pointer input as it arrived. Which window it goes to, and as
-// which message, is decided when it is taken from the queue.
+// Keyboard or pointer input as it arrived. Keys have their window and
+// message already (null: none takes them); which window pointer input goes
+// to is decided when it is taken from the queue.
 struct Input {
   bool key;
-  HWND from;        // the window the backend reported it on
-  UINT message;     // WM_KEYDOWN/WM_KEYUP, or a pointer message
-  bool altSystem;   // a key that is a system key by itself (Alt, F10, with Alt held)
+  HWND from;        // keys: the target; pointer: the window the backend reported
+  UINT message;
   WPARAM wParam;
   LPARAM lParam;    // keys: repeat count and flags; pointer: unused
   int x, y;         // pointer: client coordinates in `from`

@@ -246,13 +246,13 @@ bool deliverable(int code) {
          (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
 }
 
-// A posted key goes to its window; a key from input only while the window is
-// active, decided when the batch is taken.
+// A posted key goes to its window; a key typed only while the window is
+// active, and after the batch's posted messages.
 void expectKey(int code, bool posted) {
   Soak& s = *soak;
   if (!deliverable(code)) return;
   if (!posted) {
-    s.inputKeys.push_back(KeyCall{code, bindingsOf(code)});
+    if (s.active) s.inputKeys.push_back(KeyCall{code, bindingsOf(code)});
     return;
   }
   ++s.keysDelivered;
@@ -451,8 +451,7 @@ void injectOne(Soak& s) {
 
 // The batch's input as the window will take it, after its posted messages:
 // a pointer message reaches it while it holds the capture, which a delivered
-// press takes and a delivered release gives up, or over its client area; keys
-// only while it is active.
+// press takes and a delivered release gives up, or over its client area.
 void takeInput(Soak& s) {
   bool captured = s.captured;
   for (const Soak::PendingPointer& p : s.inputPointers) {
@@ -464,11 +463,9 @@ void takeInput(Soak& s) {
   }
   s.inputPointers.clear();
   s.captured = captured;
-  if (s.active) {
-    for (const KeyCall& k : s.inputKeys) {
-      ++s.keysDelivered;
-      s.keys.push_back(k);
-    }
+  for (const KeyCall& k : s.inputKeys) {
+    ++s.keysDelivered;
+    s.keys.push_back(k);
   }
   s.inputKeys.clear();
 }
