@@ -42,9 +42,11 @@ void fail(Fail what, int count = 1);
 void setRealizeResult(long result);
 
 // Headless input. Each call queues what a real display would: key messages,
-// pointer messages, size and move messages, a close request. Coordinates are
-// client pixels of the window (they may be negative or beyond its size; a
-// pointer outside the client area reaches the window only while captured).
+// pointer messages, size and move messages, a close request. Keys go where
+// the keyboard is (the focus window, or an active window without focus); w
+// names the window the display reports them on. Coordinates are client pixels
+// of the window (they may be negative or beyond its size; a pointer outside
+// the client area reaches the window only while captured).
 void keyDown(HWND w, UINT virtualKey, bool repeat = false);
 void keyUp(HWND w, UINT virtualKey);
 // Posts WM_CHAR directly, without a key-down.

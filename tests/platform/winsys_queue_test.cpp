@@ -417,16 +417,19 @@ TEST_F(WinsysTest, FocusComesFromDefaultActivationAndDecidesKeyMessages) {
   }
 }
 
-// Without an active window, as when another program has the keyboard, keys
-// reach no window; the key state still follows them.
+// Keys go to the focus as they are typed: those typed before it left still
+// reach the window. Without an active window, as when another program has the
+// keyboard, keys reach no window; the key state still follows them.
 TEST_F(WinsysTest, KeysReachNoWindowWhileInactive) {
   HWND h = openShown();
   settle(h);
+  wstest::keyDown(h, 'B');
   wstest::deactivate(h);
   EXPECT_EQ(GetFocus(), nullptr);
+  wstest::keyUp(h, 'B');
   wstest::tapKey(h, 'A');
   wstest::keyDown(h, VK_SHIFT);
-  EXPECT_EQ(drain(), std::vector<UINT>{});
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_KEYDOWN});
   EXPECT_EQ(GetKeyState(VK_SHIFT), short(0x8001));
   received().clear();
   wstest::activate(h);
