@@ -18,7 +18,8 @@ ws::Window* target(HWND h) {
 
 // Headless input keeps the pointer where the event says it is.
 void placePointer(ws::Window* w, int x, int y) {
-  if (ws::state().headlessChosen) ws::headlessSetPointer(ws::wrapAdd(w->pub.clientX, x), ws::wrapAdd(w->pub.clientY, y));
+  if (ws::state().headlessChosen)
+    ws::headlessSetPointer(ws::wrapAdd(w->pub.clientX, x), ws::wrapAdd(w->pub.clientY, y));
 }
 
 }  // namespace
