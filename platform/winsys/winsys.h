@@ -350,7 +350,8 @@ HWND GetFocus();
 // Shows a box with one OK button and returns when it is dismissed; the text
 // also goes to standard error. While it is open the owner takes no pointer
 // input, keys go to the box, and the other messages of the thread are
-// dispatched (headless: those waiting; the box is dismissed once none is left).
+// dispatched (headless: those waiting; the box is dismissed once none is left.
+// x11: the box takes only its own events; the others wait until it is gone).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 HINSTANCE GetModuleHandleA(LPCSTR moduleName);
