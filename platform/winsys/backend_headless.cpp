@@ -2,19 +2,26 @@
 // pixels, visibility and the number of frames it has shown; input comes from
 // the test interface and from the onWait script.
 #include <cstdint>
+#include <cstdlib>
 #include <list>
-#include <new>
-#include <vector>
+#include <memory>
 
 #include "platform/winsys/ws_state.h"
 
 namespace {
 
+struct FreePixels {
+  void operator()(void* p) const { std::free(p); }
+};
+
 struct HeadlessWindow {
   bool visible = false;
   int frames = 0;
-  std::vector<std::uint8_t> pixels;
+  std::unique_ptr<std::uint8_t, FreePixels> pixels;
 };
+
+// As on X, whose sizes are 16-bit: a larger client area has no buffer.
+constexpr int kMaxSize = 32767;
 
 // Owned here rather than by the window record, so that windows still open at
 // exit are released with the rest of the process's statics.
@@ -44,17 +51,17 @@ void destroyWindow(WsWindow* w) {
 
 bool allocSurface(WsWindow* w) {
   HeadlessWindow* n = native(w);
-  std::vector<std::uint8_t>().swap(n->pixels);
-  w->surface = WsSurface{nullptr, w->width, w->height, w->width * 4};
+  n->pixels.reset();
+  w->surface = WsSurface{nullptr, w->width, w->height, 0};
   if (ws::takeFail(wstest::Fail::Surface)) return false;
+  if (w->width > kMaxSize || w->height > kMaxSize) return false;
+  w->surface.stride = w->width * 4;
   std::size_t bytes = std::size_t(w->width) * std::size_t(w->height) * 4;
-  try {
-    // Never empty, so that a 0 by 0 window still has a buffer address.
-    n->pixels.assign(bytes ? bytes : 4, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  w->surface.pixels = n->pixels.data();
+  // Never empty, so that a 0 by 0 window still has a buffer address. Zeroed
+  // pages cost nothing until drawn into.
+  n->pixels.reset(static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 4, 1)));
+  if (!n->pixels) return false;
+  w->surface.pixels = n->pixels.get();
   return true;
 }
 
@@ -78,7 +85,9 @@ void pump(bool block) {
   }
 }
 
-void messageBox(const char*, const char*) {}
+// The user reads the box while the program goes on: what waits is
+// dispatched, and OK is pressed once nothing is left.
+void messageBox(const char*, const char*) { ws::runModalLoop(); }
 
 bool cursorPos(POINT* p) {
   *p = pointer;

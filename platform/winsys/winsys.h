@@ -185,6 +185,8 @@ struct LOGPALETTE {
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -195,6 +197,9 @@ struct LOGPALETTE {
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
+
+// WM_SYSCOMMAND requests.
+#define SC_CLOSE 0xF060
 
 // WM_ACTIVATE states and WM_SIZE kinds.
 #define WA_INACTIVE 0
@@ -244,6 +249,7 @@ struct LOGPALETTE {
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F12 0x7B
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
@@ -279,8 +285,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param);
 
-// Shows the window, activates it (WM_ACTIVATE with WA_ACTIVE) and gives it the
-// focus; the window becomes invalid with erase. Returns whether it was visible.
+// Shows the window and activates it: WM_QUERYNEWPALETTE, then WM_ACTIVATE with
+// WA_ACTIVE, whose default processing gives it the focus (a window procedure
+// that swallows WM_ACTIVATE leaves the window active without focus). The
+// window becomes invalid with erase. Returns whether it was visible.
 BOOL ShowWindow(HWND window, int command);
 
 // Grows a client rectangle into the outer rectangle, by the same frame that
@@ -299,22 +307,32 @@ BOOL DestroyWindow(HWND window);
 void PostQuitMessage(int exitCode);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The queue hands out posted and input messages in arrival order, then WM_QUIT
-// once PostQuitMessage was called, then WM_PAINT for a window whose update
-// region is not empty (never queued; it stays until BeginPaint validates).
+// The queue hands out, in this order: posted messages (also the characters of
+// TranslateMessage); WM_QUIT once PostQuitMessage was called and no posted
+// message is left (whatever the range; never with a window filter); input;
+// WM_PAINT for a window whose update region is not empty (never queued; it
+// stays until BeginPaint validates). Pointer input goes where it belongs when
+// it is taken: to the capture window (client coordinates, negative left of or
+// above it), else to the window under the pointer, else nowhere. Keys go, as
+// they are typed, to the focus window, else as WM_SYSKEYDOWN/UP to the active
+// window, else nowhere. Keys with Alt held, Alt itself and F10 are system keys.
 // window null means any window of the thread; min = max = 0 means any message.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT min, UINT max, UINT remove);
 // Waits for a message; returns 0 for WM_QUIT.
 BOOL GetMessageA(MSG* msg, HWND window, UINT min, UINT max);
-// Posts WM_CHAR for a WM_KEYDOWN that yields a character.
+// Posts WM_CHAR for a WM_KEYDOWN (WM_SYSCHAR for a WM_SYSKEYDOWN) that yields
+// a character; Control with a letter yields 0x01 to 0x1A.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 // Returns when a message is waiting (at once if one is already there).
 BOOL WaitMessage();
-// WM_CLOSE destroys the window; WM_ERASEBKGND paints the class brush and
-// returns 1; everything else returns 0.
+// WM_ACTIVATE (active, not minimised) gives the window the focus; WM_CLOSE
+// destroys it; WM_SYSKEYDOWN of F4 with Alt held sends WM_SYSCOMMAND SC_CLOSE,
+// which sends WM_CLOSE; WM_ERASEBKGND paints the class brush and returns 1;
+// WM_PAINT validates; everything else returns 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// window null: every window of the process, erased first.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // Sends WM_ERASEBKGND when an invalidation asked for erasing, and validates.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
@@ -330,7 +348,10 @@ BOOL GetCursorPos(POINT* point);
 HWND GetFocus();
 
 // Shows a box with one OK button and returns when it is dismissed; the text
-// also goes to standard error.
+// also goes to standard error. While it is open the owner takes no pointer
+// input, keys go to the box, and the other messages of the thread are
+// dispatched (headless: those waiting; the box is dismissed once none is left.
+// x11: the box takes only its own events; the others wait until it is gone).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 HINSTANCE GetModuleHandleA(LPCSTR moduleName);
@@ -344,7 +365,10 @@ BOOL DeleteObject(HGDIOBJ object);
 // count. SetPaletteEntries sets nothing for entries outside the palette and
 // returns the number set. SelectPalette returns the palette it replaced, or
 // null for a null palette or device context. RealizePalette returns the
-// number of entries mapped, or GDI_ERROR.
+// number of entries newly mapped into the system palette: all of a palette
+// the first time, then those changed since it was last realised; 0 for the
+// stock palette, whose colours are always there; GDI_ERROR without a
+// device context.
 HPALETTE CreatePalette(const LOGPALETTE* logPalette);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);

@@ -145,10 +145,10 @@ int GetSystemMetrics(int index) {
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
   WS_LOG("AdjustWindowRect", {fmtPtr(rect), num(style), num(menu)});
   if (!rect) return FALSE;
-  rect->left -= frameX;
-  rect->right += frameX;
-  rect->top -= topInset;
-  rect->bottom += frameY;
+  rect->left = wrapSub(rect->left, frameX);
+  rect->right = wrapAdd(rect->right, frameX);
+  rect->top = wrapSub(rect->top, topInset);
+  rect->bottom = wrapAdd(rect->bottom, frameY);
   return TRUE;
 }
 
@@ -171,15 +171,23 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   WS_LOG("MessageBoxA", {fmtHandle(owner), fmtText(text), fmtText(caption), num(type)});
+  State& s = state();
   std::string t = text ? text : "";
   std::string c = caption ? caption : "";
-  state().messageBoxes.push_back({owner, t, c, type});
+  s.messageBoxes.push_back({owner, t, c, type});
   std::fputs(t.c_str(), stderr);
   if (t.empty() || t.back() != '\n') std::fputc('\n', stderr);
   std::fflush(stderr);
+  // The owner is disabled while the box is open, and enabled again after.
+  Window* w = findWindow(owner);
+  bool wasDisabled = w && w->disabled;
+  if (w) w->disabled = true;
+  ++s.boxesOpen;
   if (WsBackend* b = backend()) {
     if (b->messageBox) b->messageBox(t.c_str(), c.c_str());
   }
+  --s.boxesOpen;
+  if ((w = findWindow(owner))) w->disabled = wasDisabled;
   return IDOK;
 }
 
@@ -188,6 +196,7 @@ BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   point->x = 0;
   point->y = 0;
+  if (takeFail(wstest::Fail::CursorPos)) return FALSE;
   WsBackend* b = backend();
   if (!b || !b->cursorPos) return FALSE;
   POINT p{0, 0};
@@ -198,5 +207,6 @@ BOOL GetCursorPos(POINT* point) {
 
 void ExitProcess(UINT exitCode) {
   WS_LOG("ExitProcess", {num(exitCode)});
+  if (void (*hook)(UINT) = state().exitHook) hook(exitCode);
   _exit(int(exitCode));
 }

@@ -128,9 +128,24 @@ UINT RealizePalette(HDC dc) {
   WS_LOG("RealizePalette", {fmtHandle(dc)});
   State& s = state();
   if (!findWindowByDc(dc)) return GDI_ERROR;
-  if (s.realizeOverride) return s.realizeResult < 0 ? GDI_ERROR : UINT(s.realizeResult);
   Palette* p = findPalette(reinterpret_cast<HPALETTE>(s.dcPalette[reinterpret_cast<std::uintptr_t>(dc)]));
-  return p ? UINT(p->entries.size()) : GDI_ERROR;
+  if (!p) return GDI_ERROR;
+  // Maps what the system palette does not hold yet: all of it the first
+  // time, then the entries changed since.
+  UINT mapped = 0;
+  if (!p->stock) {
+    if (!p->realized) {
+      mapped = UINT(p->entries.size());
+    } else {
+      for (std::size_t i = 0; i < p->entries.size(); ++i) {
+        if (std::memcmp(&p->entries[i], &p->mapped[i], sizeof(PALETTEENTRY)) != 0) ++mapped;
+      }
+    }
+    p->realized = true;
+    p->mapped = p->entries;
+  }
+  if (s.realizeOverride) return s.realizeResult < 0 ? GDI_ERROR : UINT(s.realizeResult);
+  return mapped;
 }
 
 HLOCAL LocalAlloc(UINT flags, std::size_t bytes) {

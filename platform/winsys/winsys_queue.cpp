@@ -1,7 +1,10 @@
-// The thread's message queue: posted and input messages in arrival order,
-// then WM_QUIT, then WM_PAINT made from update regions; key state as the
-// reader of the queue sees it; character translation; the default window
-// procedure; input from the backends.
+// The thread's message queue, in the order GetMessageA takes from it: posted
+// messages, then the quit flag, then input, then WM_PAINT made from update
+// regions. Pointer input is routed when it is taken: to the capture window or
+// the window under it. Keys go to the focus as they are typed (or, as system
+// keys, to an active window without focus). Key state as the reader of the queue sees it;
+// character translation; the default window procedure; input from the
+// backends.
 #include <algorithm>
 
 #include "platform/winsys/ws_state.h"
@@ -37,30 +40,76 @@ MSG makeMsg(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   return m;
 }
 
-// GetKeyState follows the key messages as they leave the queue. Bit 30 of a
-// key-down's lParam says whether the key was down already (a repeat).
-void keyMessageRemoved(const MSG& m) {
+// GetKeyState follows the key input as it leaves the queue, delivered or
+// not, so that a key released while no window had the focus is not left
+// down. Bit 30 of a key-down's lParam says whether the key was down already.
+void keyTaken(const Input& in) {
   State& s = state();
-  unsigned vk = unsigned(m.wParam) & 0xff;
-  bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-  if (down && !(m.lParam & (LPARAM(1) << 30))) s.keyToggle[vk] ^= 1;
+  unsigned vk = unsigned(in.wParam) & 0xff;
+  bool down = in.message == WM_KEYDOWN || in.message == WM_SYSKEYDOWN;
+  if (down && !(in.lParam & (LPARAM(1) << 30))) s.keyToggle[vk] ^= 1;
   s.keyDown[vk] = down ? 1 : 0;
+}
+
+// The message an input becomes now, or false when no window of the thread
+// gets it.
+bool route(const Input& in, MSG* out) {
+  State& s = state();
+  if (in.key) {
+    // While a message box is open its own window has the keyboard.
+    if (s.boxesOpen > 0 || !findWindow(in.from)) return false;
+    *out = MSG{in.from, in.message, in.wParam, in.lParam, in.time, in.pt, in.chr};
+    return true;
+  }
+  Window* target = nullptr;
+  int x = in.x, y = in.y;
+  if (Window* cap = findWindow(s.capture)) {
+    target = cap;
+    if (cap->pub.handle != in.from) {
+      x = wrapSub(in.pt.x, cap->pub.clientX);
+      y = wrapSub(in.pt.y, cap->pub.clientY);
+    }
+  } else {
+    Window* w = findWindow(in.from);
+    if (!w || !w->visible || w->disabled) return false;
+    if (x < 0 || y < 0 || x >= w->pub.width || y >= w->pub.height) return false;
+    target = w;
+  }
+  *out = MSG{target->pub.handle, in.message, in.wParam, MAKELPARAM(x, y), in.time, in.pt, 0};
+  return true;
 }
 
 bool find(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
   State& s = state();
-  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+  for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
     if (!matches(*it, hwnd, min, max)) continue;
     *out = *it;
-    if (remove) {
-      s.queue.erase(it);
-      if (isKeyMessage(out->message)) keyMessageRemoved(*out);
-    }
+    if (remove) s.posted.erase(it);
     return true;
   }
-  if (s.quit && inRange(WM_QUIT, min, max)) {
+  // The quit belongs to no window, and comes whatever the message range.
+  if (s.quit && !hwnd) {
     *out = makeMsg(nullptr, WM_QUIT, WPARAM(s.quitCode), 0);
     if (remove) s.quit = false;
+    return true;
+  }
+  // Input that no window gets when it reaches the front is dropped there,
+  // by a reader that takes whatever comes next; a filtered look (a window
+  // procedure asking for its paint) passes over it.
+  while (!hwnd && min == 0 && max == 0 && !s.input.empty()) {
+    MSG m;
+    if (route(s.input.front(), &m)) break;
+    if (s.input.front().key) keyTaken(s.input.front());
+    s.input.pop_front();
+  }
+  for (auto it = s.input.begin(); it != s.input.end(); ++it) {
+    MSG m;
+    if (!route(*it, &m) || !matches(m, hwnd, min, max)) continue;
+    *out = m;
+    if (remove) {
+      if (it->key) keyTaken(*it);
+      s.input.erase(it);
+    }
     return true;
   }
   if (inRange(WM_PAINT, min, max)) {
@@ -80,23 +129,6 @@ void pumpConnected(bool block) {
   if (s.connected && s.backend.pump) s.backend.pump(block);
 }
 
-// Where a pointer event goes: the capture window, with coordinates made
-// relative to it, or the window under the pointer. While a button that was
-// pressed in the window is held, the window keeps the pointer as displays do:
-// the SetCapture that its press leads to runs only when the press leaves the
-// queue, after moves and the release of a fast drag may have arrived.
-Window* pointerTarget(Window* w, int* x, int* y, bool held) {
-  State& s = state();
-  if (Window* cap = findWindow(s.capture)) {
-    *x += w->pub.clientX - cap->pub.clientX;
-    *y += w->pub.clientY - cap->pub.clientY;
-    return cap;
-  }
-  if (held) return w;
-  if (*x < 0 || *y < 0 || *x >= w->pub.width || *y >= w->pub.height) return nullptr;
-  return w;
-}
-
 WPARAM pointerFlags() {
   State& s = state();
   WPARAM f = s.buttonsHeld;
@@ -105,32 +137,58 @@ WPARAM pointerFlags() {
   return f;
 }
 
-void postPointer(Window* w, UINT message, int x, int y) {
-  MSG m = makeMsg(w->pub.handle, message, pointerFlags(), MAKELPARAM(x, y));
-  m.pt = POINT{w->pub.clientX + x, w->pub.clientY + y};
-  state().queue.push_back(m);
+void queuePointer(Window* w, UINT message, int x, int y) {
+  State& s = state();
+  POINT pt{wrapAdd(w->pub.clientX, x), wrapAdd(w->pub.clientY, y)};
+  s.lastPointer = pt;
+  s.input.push_back(Input{false, w->pub.handle, message, pointerFlags(), 0, x, y, pt,
+                          tickCount(), 0});
+}
+
+// The character a key yields under the backend's layout. Control with a
+// letter gives the control character 0x01 to 0x1A, as keyboards do.
+unsigned charFor(UINT vk, bool shift, bool capsLock, bool control) {
+  State& s = state();
+  if (!s.connected || !s.backend.charForKey) return 0;
+  unsigned chr = s.backend.charForKey(vk, shift, capsLock);
+  bool letter = (chr >= 'a' && chr <= 'z') || (chr >= 'A' && chr <= 'Z');
+  if (control && letter) chr &= 0x1F;
+  return chr;
 }
 
 }  // namespace
 
 void post(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  state().queue.push_back(makeMsg(h, message, wParam, lParam));
+  state().posted.push_back(makeMsg(h, message, wParam, lParam));
 }
 
 bool somethingWaiting() {
   State& s = state();
-  if (!s.queue.empty() || s.quit) return true;
+  if (!s.posted.empty() || !s.input.empty() || s.quit) return true;
   for (auto& [t, w] : s.windows) {
     if (w->visible && w->invalid) return true;
   }
   return false;
 }
 
+void runModalLoop() {
+  MSG m;
+  while (find(&m, nullptr, 0, 0, false)) {
+    // A quit ends the box and stays for the caller's own loop.
+    if (m.message == WM_QUIT) return;
+    find(&m, nullptr, 0, 0, true);
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
 void resetQueue() {
   State& s = state();
-  s.queue.clear();
+  s.posted.clear();
+  s.input.clear();
   s.quit = false;
   s.quitCode = 0;
+  s.boxesOpen = 0;
   std::fill(std::begin(s.keyDown), std::end(s.keyDown), 0);
   std::fill(std::begin(s.keyToggle), std::end(s.keyToggle), 0);
   std::fill(std::begin(s.asyncDown), std::end(s.asyncDown), 0);
@@ -151,20 +209,32 @@ void ws_inputKey(WsWindow* pw, UINT virtualKey, bool down, bool repeat, unsigned
   bool wasDown = s.asyncDown[vk] != 0;
   if (down && !wasDown) s.asyncToggle[vk] ^= 1;
   s.asyncDown[vk] = down ? 1 : 0;
-  // Alt, and keys pressed with it, and F10 are system keys.
+  // Alt, and keys pressed with it, and F10 are system keys; bit 29 says
+  // that Alt is held.
   const unsigned f10 = VK_F1 + 9;
-  bool sys = vk == VK_MENU || vk == f10 || s.asyncDown[VK_MENU];
-  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  bool alt = s.asyncDown[VK_MENU] != 0;
+  bool sys = vk == VK_MENU || vk == f10 || alt;
   LPARAM lParam = 1;
+  if (alt) lParam |= LPARAM(1) << 29;
   if (!down) lParam |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
   else if (repeat || wasDown) lParam |= LPARAM(1) << 30;
-  MSG m = makeMsg(w->pub.handle, message, vk, lParam);
-  if (down && !sys) {
-    if (!chr && s.backend.charForKey)
-      chr = s.backend.charForKey(vk, s.asyncDown[VK_SHIFT] != 0, s.asyncToggle[VK_CAPITAL] != 0);
-    m.lPrivate = chr;
+  if (down && !chr) {
+    chr = charFor(vk, s.asyncDown[VK_SHIFT] != 0, s.asyncToggle[VK_CAPITAL] != 0,
+                  s.asyncDown[VK_CONTROL] != 0);
   }
-  s.queue.push_back(m);
+  // Keys go to the window that has the focus as they are typed; an active
+  // window without it gets them all as system keys; with neither (another
+  // program is in front) they reach no window.
+  HWND target = nullptr;
+  if (findWindow(s.focus)) {
+    target = s.focus;
+  } else if (findWindow(s.active)) {
+    target = s.active;
+    sys = true;
+  }
+  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  s.input.push_back(Input{true, target, message, vk, lParam, 0, 0, cursorNow(), tickCount(),
+                          down ? chr : 0});
 }
 
 void ws_inputButton(WsWindow* pw, int button, bool down, int x, int y) {
@@ -174,21 +244,14 @@ void ws_inputButton(WsWindow* pw, int button, bool down, int x, int y) {
   Window* w = fromPublic(pw);
   if (!w || button < 0 || button > 2) return;
   State& s = state();
-  bool held = s.buttonsHeld != 0;
-  s.lastPointer = POINT{w->pub.clientX + x, w->pub.clientY + y};
   if (down) s.buttonsHeld |= unsigned(flag[button]);
   else s.buttonsHeld &= ~unsigned(flag[button]);
-  Window* target = pointerTarget(w, &x, &y, held);
-  if (target) postPointer(target, down ? downMsg[button] : upMsg[button], x, y);
+  queuePointer(w, down ? downMsg[button] : upMsg[button], x, y);
 }
 
 void ws_inputMove(WsWindow* pw, int x, int y) {
   Window* w = fromPublic(pw);
-  if (!w) return;
-  State& s = state();
-  s.lastPointer = POINT{w->pub.clientX + x, w->pub.clientY + y};
-  Window* target = pointerTarget(w, &x, &y, s.buttonsHeld != 0);
-  if (target) postPointer(target, WM_MOUSEMOVE, x, y);
+  if (w) queuePointer(w, WM_MOUSEMOVE, x, y);
 }
 
 void PostQuitMessage(int exitCode) {
@@ -248,15 +311,17 @@ BOOL WaitMessage() {
 BOOL TranslateMessage(const MSG* msg) {
   WS_LOG("TranslateMessage", {fmtPtr(msg)});
   if (!msg || !isKeyMessage(msg->message)) return FALSE;
-  if (msg->message != WM_KEYDOWN) return TRUE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return TRUE;
   State& s = state();
   unsigned chr = msg->lPrivate;
-  if (!chr && s.connected && s.backend.charForKey) {
+  if (!chr) {
     unsigned vk = unsigned(msg->wParam) & 0xff;
-    chr = s.backend.charForKey(vk, s.keyDown[VK_SHIFT] != 0, s.keyToggle[VK_CAPITAL] != 0);
+    chr = charFor(vk, s.keyDown[VK_SHIFT] != 0, s.keyToggle[VK_CAPITAL] != 0,
+                  s.keyDown[VK_CONTROL] != 0);
   }
-  // The character comes next, before input that arrived after its key.
-  if (chr) s.queue.push_front(makeMsg(msg->hwnd, WM_CHAR, chr, msg->lParam));
+  // Posted: it comes before any input that arrived after its key.
+  UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  if (chr) post(msg->hwnd, message, chr, msg->lParam);
   return TRUE;
 }
 
@@ -271,9 +336,21 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                             num(lParam)});
   Window* w = findWindow(window);
   if (!w) return 0;
+  const LPARAM altHeld = LPARAM(1) << 29;
   switch (message) {
+    case WM_ACTIVATE:
+      // An active window that is not minimised takes the keyboard focus.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && state().active == window)
+        setFocus(window);
+      return 0;
     case WM_CLOSE:
       destroyNow(w);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (lParam & altHeld)) send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) send(window, WM_CLOSE, 0, 0);
       return 0;
     case WM_ERASEBKGND:
       if (w->cls->background != stockBrush()) return 0;

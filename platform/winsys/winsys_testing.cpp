@@ -18,7 +18,8 @@ ws::Window* target(HWND h) {
 
 // Headless input keeps the pointer where the event says it is.
 void placePointer(ws::Window* w, int x, int y) {
-  if (ws::state().headlessChosen) ws::headlessSetPointer(w->pub.clientX + x, w->pub.clientY + y);
+  if (ws::state().headlessChosen)
+    ws::headlessSetPointer(ws::wrapAdd(w->pub.clientX, x), ws::wrapAdd(w->pub.clientY, y));
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ void reset() {
   s.injected = false;
   s.logging = false;
   s.log.clear();
+  s.exitHook = nullptr;
   if (s.headlessChosen) ws::headlessReset();
 }
 
@@ -112,6 +114,10 @@ void deactivate(HWND w) {
   if (ws::Window* p = target(w)) ws_inputFocus(&p->pub, false);
 }
 
+void activate(HWND w) {
+  if (ws::Window* p = target(w)) ws_inputFocus(&p->pub, true);
+}
+
 void onWait(void (*script)(void* user), void* user) { ws::headlessSetOnWait(script, user); }
 
 bool ranOutOfInput() { return ws::headlessRanOut(); }
@@ -130,9 +136,9 @@ Pixels windowPixels(HWND w) {
   if (!p) return out;
   out.width = p->pub.width;
   out.height = p->pub.height;
-  out.bgra.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
   const WsSurface& sf = p->pub.surface;
   if (!sf.pixels) return out;
+  out.bgra.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
   int rows = std::min(out.height, sf.height);
   int cols = std::min(out.width, sf.width);
   for (int y = 0; y < rows; ++y) {
@@ -166,7 +172,7 @@ bool paintPending(HWND w) {
   return p && p->invalid;
 }
 
-int queuedMessages() { return int(ws::state().queue.size()); }
+int queuedMessages() { return int(ws::state().posted.size() + ws::state().input.size()); }
 
 bool quitPosted() { return ws::state().quit; }
 
@@ -194,5 +200,15 @@ bool paletteExists(HPALETTE p) {
 }
 
 int liveLocalBlocks() { return int(ws::state().localBlocks.size()); }
+
+bool windowClass(HWND w, ClassRecord* record) {
+  ws::Window* p = window(w);
+  if (!p || !record) return false;
+  const ws::WindowClass& c = *p->cls;
+  *record = ClassRecord{c.name, c.style, c.proc, c.instance, c.icon, c.cursor, c.background};
+  return true;
+}
+
+void onExitProcess(void (*hook)(UINT code)) { ws::state().exitHook = hook; }
 
 }  // namespace wstest

@@ -33,6 +33,7 @@ enum class Fail {
   SelectPalette,   // SelectPalette returns null
   PostMessage,     // PostMessageA returns 0 and posts nothing
   Surface,         // the pixel buffer for a window size cannot be had
+  CursorPos,       // GetCursorPos returns 0 and gives (0, 0)
 };
 void fail(Fail what, int count = 1);
 
@@ -41,9 +42,11 @@ void fail(Fail what, int count = 1);
 void setRealizeResult(long result);
 
 // Headless input. Each call queues what a real display would: key messages,
-// pointer messages, size and move messages, a close request. Coordinates are
-// client pixels of the window (they may be negative or beyond its size; a
-// pointer outside the client area reaches the window only while captured).
+// pointer messages, size and move messages, a close request. Keys go where
+// the keyboard is (the focus window, or an active window without focus); w
+// names the window the display reports them on. Coordinates are client pixels
+// of the window (they may be negative or beyond its size; a pointer outside
+// the client area reaches the window only while captured).
 void keyDown(HWND w, UINT virtualKey, bool repeat = false);
 void keyUp(HWND w, UINT virtualKey);
 // Posts WM_CHAR directly, without a key-down.
@@ -62,8 +65,13 @@ void resize(HWND w, int width, int height);
 void moveWindow(HWND w, int x, int y);
 // The user presses the close button: WM_CLOSE is posted.
 void close(HWND w);
-// Another program takes the activation: WM_ACTIVATE with WA_INACTIVE is sent.
+// Another program takes the activation: WM_ACTIVATE with WA_INACTIVE is sent,
+// and the focus goes.
 void deactivate(HWND w);
+// The user brings the window back to the front: it is activated as ShowWindow
+// does (WM_QUERYNEWPALETTE, WM_ACTIVATE; the focus comes from its default
+// processing).
+void activate(HWND w);
 
 // Called whenever the queue runs empty and a caller would wait (WaitMessage,
 // GetMessageA). It may inject input. When it injects nothing (or none is
@@ -73,7 +81,8 @@ void onWait(void (*script)(void* user), void* user);
 bool ranOutOfInput();
 
 // What the window shows: BGRA bytes, top row first, width * 4 per row.
-// Empty when the window does not exist.
+// Empty when the window does not exist; bgra is empty when the window has no
+// buffer of its size (it shows nothing).
 struct Pixels {
   int width = 0;
   int height = 0;
@@ -91,7 +100,8 @@ HWND captureWindow();
 std::string windowTitle(HWND w);
 // Whether a paint is pending for the window (its update region is not empty).
 bool paintPending(HWND w);
-// The number of messages waiting in the queue (posted and input only).
+// The number of messages waiting in the queue: posted ones, and input whether
+// or not a window will take it.
 int queuedMessages();
 bool quitPosted();
 
@@ -120,5 +130,23 @@ HPALETTE selectedPalette(HDC dc);
 bool paletteExists(HPALETTE p);
 // LocalAlloc blocks not yet freed.
 int liveLocalBlocks();
+
+// The class a window was created with, as it was registered.
+struct ClassRecord {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+};
+// False for an unknown window.
+bool windowClass(HWND w, ClassRecord* record);
+
+// Called by ExitProcess with its code just before the process ends, so that
+// a test can look at the state then (null: none). It may end the process
+// itself with another status.
+void onExitProcess(void (*hook)(UINT code));
 
 }  // namespace wstest

@@ -16,16 +16,20 @@ std::string classKey(const std::string& name) {
   return k;
 }
 
-ATOM registerClass(const std::string& name, UINT style, WNDPROC proc, HBRUSH background) {
+template <class C>
+ATOM registerClass(const std::string& name, const C* wc) {
   State& s = state();
-  if (name.empty() || !proc) return 0;
+  if (name.empty() || !wc->lpfnWndProc) return 0;
   std::string key = classKey(name);
   if (s.classes.count(key)) return 0;
   auto cls = std::make_shared<WindowClass>();
   cls->name = name;
-  cls->style = style;
-  cls->proc = proc;
-  cls->background = background;
+  cls->style = wc->style;
+  cls->proc = wc->lpfnWndProc;
+  cls->instance = wc->hInstance;
+  cls->icon = wc->hIcon;
+  cls->cursor = wc->hCursor;
+  cls->background = wc->hbrBackground;
   s.classes[key] = cls;
   return s.nextAtom++;
 }
@@ -42,19 +46,6 @@ void notifyResized(Window* w) {
     WsSurfaceListener l = w->listener;
     l.resized(w->pub.handle, &w->pub.surface, l.user);
   }
-}
-
-void activate(Window* w) {
-  State& s = state();
-  HWND h = w->pub.handle;
-  if (s.active == h) return;
-  s.active = h;
-  send(h, WM_QUERYNEWPALETTE, 0, 0);
-  if (!findWindow(h)) return;
-  send(h, WM_ACTIVATE, WA_ACTIVE, 0);
-  if (!findWindow(h)) return;
-  s.focus = h;
-  send(h, WM_SETFOCUS, 0, 0);
 }
 
 HWND createWindow(const std::string& className, const std::string& title, DWORD style, int x,
@@ -78,10 +69,10 @@ HWND createWindow(const std::string& className, const std::string& title, DWORD 
   int outerY = (x == CW_USEDEFAULT || y == CW_USEDEFAULT) ? defaultOuter : y;
   w->pub.handle = h;
   w->pub.title = title;
-  w->pub.clientX = outerX + frameX;
-  w->pub.clientY = outerY + topInset;
-  w->pub.width = std::max(0, width - 2 * frameX);
-  w->pub.height = std::max(0, height - (topInset + frameY));
+  w->pub.clientX = wrapAdd(outerX, frameX);
+  w->pub.clientY = wrapAdd(outerY, topInset);
+  w->pub.width = std::max(0, wrapSub(width, 2 * frameX));
+  w->pub.height = std::max(0, wrapSub(height, topInset + frameY));
   w->pub.surface = WsSurface{nullptr, 0, 0, 0};
   w->pub.native = nullptr;
 
@@ -110,6 +101,35 @@ HWND createWindow(const std::string& className, const std::string& title, DWORD 
 }
 
 }  // namespace
+
+void setFocus(HWND h) {
+  State& s = state();
+  if (s.focus == h) return;
+  HWND old = s.focus;
+  s.focus = h;
+  if (findWindow(old)) send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
+  if (s.focus == h && findWindow(h)) send(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+void activate(Window* w) {
+  State& s = state();
+  HWND h = w->pub.handle;
+  if (s.active == h) return;
+  if (Window* old = findWindow(s.active)) deactivate(old);
+  s.active = h;
+  send(h, WM_QUERYNEWPALETTE, 0, 0);
+  if (!findWindow(h) || s.active != h) return;
+  send(h, WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
+void deactivate(Window* w) {
+  State& s = state();
+  HWND h = w->pub.handle;
+  if (s.active != h) return;
+  s.active = nullptr;
+  send(h, WM_ACTIVATE, WA_INACTIVE, 0);
+  if (s.focus == h) setFocus(nullptr);
+}
 
 LRESULT send(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = findWindow(h);
@@ -192,7 +212,7 @@ void destroyNow(Window* w) {
   if (s.capture == h) s.capture = nullptr;
   if (s.focus == h) s.focus = nullptr;
   if (s.active == h) s.active = nullptr;
-  std::erase_if(s.queue, [h](const MSG& m) { return m.hwnd == h; });
+  std::erase_if(s.posted, [h](const MSG& m) { return m.hwnd == h; });
   // The binding must stop drawing into the buffer before it is freed.
   w->pub.surface.pixels = nullptr;
   notifyResized(w);
@@ -237,6 +257,7 @@ void ws_inputSize(WsWindow* pw, int width, int height) {
   height = std::max(0, height);
   if (width == w->pub.width && height == w->pub.height) return;
   HWND h = w->pub.handle;
+  const int oldWidth = w->pub.width, oldHeight = w->pub.height;
   w->pub.width = width;
   w->pub.height = height;
   // The binding follows first, so the window procedure sees the new buffer.
@@ -248,7 +269,19 @@ void ws_inputSize(WsWindow* pw, int width, int height) {
     w->update.bottom = std::min<LONG>(w->update.bottom, height);
     if (w->update.left >= w->update.right || w->update.top >= w->update.bottom) w->invalid = false;
   }
-  invalidate(w, nullptr, true);
+  // The class style says whether the whole client area is drawn again;
+  // otherwise only what the resize exposed is.
+  UINT style = w->cls->style;
+  bool whole = ((style & CS_HREDRAW) && width != oldWidth) ||
+               ((style & CS_VREDRAW) && height != oldHeight);
+  if (whole) {
+    invalidate(w, nullptr, true);
+  } else {
+    RECT right{oldWidth, 0, width, height};
+    RECT below{0, oldHeight, width, height};
+    if (width > oldWidth) invalidate(w, &right, true);
+    if (height > oldHeight) invalidate(w, &below, true);
+  }
   send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
@@ -278,25 +311,23 @@ void ws_inputFocus(WsWindow* pw, bool focused) {
     activate(w);
     return;
   }
-  if (s.active != h && s.focus != h) return;
-  s.active = nullptr;
-  send(h, WM_ACTIVATE, WA_INACTIVE, 0);
-  if (s.focus == h) {
-    s.focus = nullptr;
-    send(h, WM_KILLFOCUS, 0, 0);
+  if (s.active == h) {
+    deactivate(w);
+  } else if (s.focus == h) {
+    setFocus(nullptr);
   }
 }
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   WS_LOG("RegisterClassA", {fmtPtr(wc)});
   if (takeFail(wstest::Fail::RegisterClass) || !wc || !wc->lpszClassName) return 0;
-  return registerClass(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground);
+  return registerClass(wc->lpszClassName, wc);
 }
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
   WS_LOG("RegisterClassW", {fmtPtr(wc)});
   if (takeFail(wstest::Fail::RegisterClass) || !wc || !wc->lpszClassName) return 0;
-  return registerClass(toUtf8(wc->lpszClassName), wc->style, wc->lpfnWndProc, wc->hbrBackground);
+  return registerClass(toUtf8(wc->lpszClassName), wc);
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
@@ -349,10 +380,10 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   WS_LOG("GetWindowRect", {fmtHandle(window), fmtPtr(rect)});
   Window* w = findWindow(window);
   if (!w || !rect) return FALSE;
-  rect->left = w->pub.clientX - frameX;
-  rect->top = w->pub.clientY - topInset;
-  rect->right = w->pub.clientX + w->pub.width + frameX;
-  rect->bottom = w->pub.clientY + w->pub.height + frameY;
+  rect->left = wrapSub(w->pub.clientX, frameX);
+  rect->top = wrapSub(w->pub.clientY, topInset);
+  rect->right = wrapAdd(wrapAdd(w->pub.clientX, w->pub.width), frameX);
+  rect->bottom = wrapAdd(wrapAdd(w->pub.clientY, w->pub.height), frameY);
   return TRUE;
 }
 
@@ -387,6 +418,11 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   WS_LOG("InvalidateRect", {fmtHandle(window), fmtPtr(rect), num(erase)});
+  if (!window) {
+    // Everything is drawn again, background first.
+    for (auto& [t, w] : state().windows) invalidate(w.get(), rect, true);
+    return TRUE;
+  }
   Window* w = findWindow(window);
   if (!w) return FALSE;
   invalidate(w, rect, erase != FALSE);

@@ -44,10 +44,18 @@ constexpr int borderY = 1;
 constexpr int borderX = 1;
 constexpr int topInset = captionY - borderY + frameY;  // outer top to client top
 
+// Coordinates and sizes come from callers unchecked; sums wrap as the
+// platform's 32-bit arithmetic does instead of overflowing.
+inline int wrapAdd(int a, int b) { return int(std::uint32_t(a) + std::uint32_t(b)); }
+inline int wrapSub(int a, int b) { return int(std::uint32_t(a) - std::uint32_t(b)); }
+
 struct WindowClass {
   std::string name;
   UINT style;
   WNDPROC proc;
+  HINSTANCE instance;
+  HICON icon;
+  HCURSOR cursor;
   HBRUSH background;
 };
 
@@ -57,6 +65,7 @@ struct Window {
   DWORD style = 0;
   bool visible = false;
   bool destroying = false;
+  bool disabled = false;  // owner of an open message box: no pointer input
   // Update region, kept as its bounding rectangle.
   bool invalid = false;
   bool erase = false;
@@ -69,6 +78,24 @@ struct Window {
 struct Palette {
   std::vector<PALETTEENTRY> entries;
   bool stock = false;
+  // What the system palette holds of it since it was last realised.
+  bool realized = false;
+  std::vector<PALETTEENTRY> mapped;
+};
+
+// Keyboard or pointer input as it arrived. Keys have their window and
+// message already (null: none takes them); which window pointer input goes
+// to is decided when it is taken from the queue.
+struct Input {
+  bool key;
+  HWND from;        // keys: the target; pointer: the window the backend reported
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;    // keys: repeat count and flags; pointer: unused
+  int x, y;         // pointer: client coordinates in `from`
+  POINT pt;         // screen position of the pointer
+  DWORD time;
+  DWORD chr;        // key-down: the character it yields, 0 for none
 };
 
 struct State {
@@ -83,7 +110,8 @@ struct State {
   std::vector<std::uintptr_t> windowOrder;                    // creation order
   std::uint32_t nextWindow = 1;
 
-  std::deque<MSG> queue;
+  std::deque<MSG> posted;
+  std::deque<Input> input;
   bool quit = false;
   int quitCode = 0;
 
@@ -108,8 +136,11 @@ struct State {
 
   std::set<void*> localBlocks;
 
+  int boxesOpen = 0;  // message boxes being shown; their modal loops run
+
   bool injected = false;  // the test interface injected input since last asked
-  int failCount[9]{};
+  int failCount[16]{};
+  void (*exitHook)(UINT) = nullptr;
   std::vector<wstest::MessageBoxRecord> messageBoxes;
   bool logging = false;
   std::vector<std::string> log;
@@ -129,6 +160,14 @@ LRESULT send(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void post(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void invalidate(Window* w, const RECT* rect, bool erase);
 bool somethingWaiting();
+// Dispatches every message that waits, as a message box's modal loop does,
+// until none is left or the quit flag is met (which stays set).
+void runModalLoop();
+// Focus and activation. activate sends WM_QUERYNEWPALETTE and WM_ACTIVATE;
+// the focus is then given by DefWindowProcA's handling of WM_ACTIVATE.
+void activate(Window* w);
+void deactivate(Window* w);
+void setFocus(HWND h);
 void destroyNow(Window* w);
 // Forgets every window without messages (test reset).
 void forgetWindows();

@@ -176,6 +176,33 @@ TEST_F(Palette, BurstOfChangesLeavesOneRefreshAndOneRealisation) {
   EXPECT_EQ(takeRefreshes(), 1);
 }
 
+// Realising maps only what the system palette does not hold yet: a change of
+// colour is mapped and repainted, the same colour again maps nothing and asks
+// for no repaint, and so does a query with nothing changed.
+TEST_F(Palette, OnlyNewlyMappedColoursAskForARepaint) {
+  static int paints = 0;
+  paints = 0;
+  tkSetPaintHandler([] { ++paints; });
+  struct {
+    const char* name;
+    void (*change)();
+    int paints;
+  } steps[] = {
+      {"new colour", [] { tkSetPaletteEntry(5, 1.0f, 0.0f, 0.0f); }, 1},
+      {"same colour", [] { tkSetPaletteEntry(5, 1.0f, 0.0f, 0.0f); }, 0},
+      {"query unchanged", [] { PostMessageA(tkGetWindow(), WM_QUERYNEWPALETTE, 0, 0); }, 0},
+      {"another colour", [] { tkSetPaletteEntry(5, 0.0f, 1.0f, 0.0f); }, 1},
+      {"ramp", [] { tkSetLinearGreys(); }, 1},
+      {"ramp again", [] { tkSetLinearGreys(); }, 0},
+  };
+  for (const auto& step : steps) {
+    paints = 0;
+    step.change();
+    pump();
+    EXPECT_EQ(paints, step.paints) << "case " << step.name;
+  }
+}
+
 TEST_F(Palette, IndexOutsidePaletteSetsNothingButQueues) {
   std::vector<PALETTEENTRY> before = entries();
   for (int index : {256, -1, 100000}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/winsys/winsys.h"
+#include "platform/winsys/winsys_surface.h"
 #include "platform/winsys/winsys_testing.h"
 
 struct Received {

@@ -85,10 +85,18 @@ TEST_F(WinsysTest, SelectRealizeAndDelete) {
   EXPECT_EQ(SelectPalette(nullptr, p, FALSE), nullptr) << "null device context";
   EXPECT_EQ(SelectPalette(dc, nullptr, FALSE), nullptr) << "null palette";
   EXPECT_EQ(wstest::selectedPalette(dc), stock) << "unchanged by the null cases";
-  EXPECT_EQ(RealizePalette(dc), 20u) << "the stock palette's count";
+  EXPECT_EQ(RealizePalette(dc), 0u) << "the stock colours are always mapped";
   EXPECT_EQ(SelectPalette(dc, p, FALSE), stock) << "returns the palette it replaced";
   EXPECT_EQ(wstest::selectedPalette(dc), p);
+  // Newly mapped entries: all the first time, none again, then those changed.
   EXPECT_EQ(RealizePalette(dc), 256u);
+  EXPECT_EQ(RealizePalette(dc), 0u);
+  PALETTEENTRY changed[2] = {{9, 9, 9, 0}, {8, 8, 8, 0}};
+  SetPaletteEntries(p, 10, 2, changed);
+  SetPaletteEntries(p, 40, 1, changed);
+  EXPECT_EQ(RealizePalette(dc), 3u);
+  SetPaletteEntries(p, 40, 1, changed);
+  EXPECT_EQ(RealizePalette(dc), 0u) << "set to what it was";
   struct Case {
     long set;
     UINT realized;

@@ -1,5 +1,7 @@
 // The queue's order and filters, paint synthesis, key state, characters,
 // capture and the wait at an empty queue.
+#include <algorithm>
+
 #include "tests/platform/winsys_fixture.h"
 
 namespace {
@@ -16,26 +18,42 @@ std::vector<UINT> drain(HWND filter = nullptr) {
 
 }  // namespace
 
-TEST_F(WinsysTest, PostedAndInputInArrivalOrderThenQuitThenPaint) {
+// Posted messages first, then the quit once none is left, then input, then
+// the paint; each kind in arrival order.
+TEST_F(WinsysTest, PostedThenQuitThenInputThenPaint) {
   HWND h = openShown();
   settle(h);
   InvalidateRect(h, nullptr, FALSE);
-  PostMessageA(h, WM_USER, 1, 2);
   wstest::keyDown(h, VK_LEFT);
+  PostMessageA(h, WM_USER, 1, 2);
   PostQuitMessage(7);
   wstest::pointerMove(h, 1, 1);
+  PostMessageA(h, WM_USER, 3, 4);
   MSG m;
-  std::vector<UINT> order;
-  BOOL r;
-  while ((r = GetMessageA(&m, nullptr, 0, 0)) != 0) order.push_back(m.message);
-  std::vector<UINT> expected = {WM_USER, WM_KEYDOWN, WM_MOUSEMOVE};
-  EXPECT_EQ(order, expected);
+  std::vector<WPARAM> posted;
+  while (GetMessageA(&m, nullptr, 0, 0) != 0) posted.push_back(m.wParam);
+  EXPECT_EQ(posted, (std::vector<WPARAM>{1, 3}));
   EXPECT_EQ(m.message, UINT(WM_QUIT));
   EXPECT_EQ(m.wParam, WPARAM(7));
   EXPECT_FALSE(wstest::quitPosted()) << "taken";
-  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
-  EXPECT_EQ(m.message, UINT(WM_PAINT)) << "paint comes last";
-  EXPECT_EQ(m.hwnd, h);
+  EXPECT_EQ(drain(), (std::vector<UINT>{WM_KEYDOWN, WM_MOUSEMOVE, WM_PAINT}));
+}
+
+// The quit comes whatever the range asked for, but never to a window filter:
+// it belongs to no window.
+TEST_F(WinsysTest, QuitIgnoresTheRangeButNotTheWindow) {
+  HWND h = openShown();
+  settle(h);
+  InvalidateRect(h, nullptr, FALSE);
+  PostQuitMessage(2);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  ASSERT_TRUE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_PAINT));
+  PostMessageA(h, WM_USER, 0, 0);
+  ASSERT_TRUE(PeekMessageA(&m, h, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_USER)) << "a posted message goes before the quit";
 }
 
 TEST_F(WinsysTest, PaintIsNeverQueuedAndIsCoalesced) {
@@ -124,7 +142,7 @@ TEST_F(WinsysTest, CaptureDeliversOutsideWithSignedCoordinates) {
   settle(h);
   wstest::pointerMove(h, -3, 10);
   wstest::buttonUp(h, 0, 150, 10);
-  EXPECT_EQ(wstest::queuedMessages(), 0) << "outside and not captured";
+  EXPECT_EQ(drain(), std::vector<UINT>{}) << "outside and not captured";
   wstest::buttonDown(h, 0, 10, 20);
   EXPECT_EQ(SetCapture(h), nullptr);
   EXPECT_EQ(wstest::captureWindow(), h);
@@ -151,32 +169,47 @@ TEST_F(WinsysTest, CaptureDeliversOutsideWithSignedCoordinates) {
   EXPECT_TRUE(ReleaseCapture());
   EXPECT_EQ(wstest::captureWindow(), nullptr);
   wstest::buttonUp(h, 2, 10, 20);
-  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(m.message, UINT(WM_MBUTTONUP));
   wstest::pointerMove(h, -3, -4);
-  EXPECT_EQ(wstest::queuedMessages(), 0) << "released, no button held";
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_MBUTTONUP}) << "released: outside reaches nothing";
 }
 
-// A fast drag out of the window: the move and the release arrive before the
-// press has been handled (and SetCapture called); the window still gets them.
-TEST_F(WinsysTest, HeldButtonKeepsThePointerBeforeCaptureIsTaken) {
+// The target is chosen when the message is taken: a capture taken when the
+// press is handled covers the moves and the release of a fast drag that were
+// queued before it; without it they reach nothing. A capture let go before
+// they are taken no longer covers them, a button held or not.
+TEST_F(WinsysTest, RoutingFollowsTheCaptureWhenTaken) {
+  struct Case {
+    const char* name;
+    bool captureAtPress;
+    bool releaseAfterPress;
+    std::vector<UINT> delivered;
+  } cases[] = {
+      {"captured at the press", true, false, {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}},
+      {"never captured", false, false, {WM_LBUTTONDOWN}},
+      {"captured then let go", true, true, {WM_LBUTTONDOWN}},
+  };
   HWND h = openShown(100, 100);
   settle(h);
-  wstest::buttonDown(h, 0, 10, 20);
-  wstest::pointerMove(h, -30, 40);
-  wstest::buttonUp(h, 0, -30, 40);
-  MSG m;
-  const UINT want[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
-  for (UINT message : want) {
-    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) << "message " << message;
-    EXPECT_EQ(m.message, message);
+  for (const Case& c : cases) {
+    wstest::buttonDown(h, 0, 10, 20);
+    wstest::pointerMove(h, -30, 40);
+    wstest::buttonUp(h, 0, -30, 40);
+    std::vector<UINT> got;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      got.push_back(m.message);
+      if (m.message == WM_LBUTTONDOWN && c.captureAtPress) SetCapture(h);
+      if (m.message == WM_LBUTTONDOWN && c.releaseAfterPress) ReleaseCapture();
+      if (m.message == WM_MOUSEMOVE) {
+        EXPECT_EQ(GET_X_LPARAM(m.lParam), -30) << "case " << c.name;
+        RECT outer;
+        GetWindowRect(h, &outer);
+        EXPECT_EQ(m.pt.x, outer.left + GetSystemMetrics(SM_CXFRAME) - 30) << "pt is on the screen";
+      }
+    }
+    ReleaseCapture();
+    EXPECT_EQ(got, c.delivered) << "case " << c.name;
   }
-  EXPECT_EQ(GET_X_LPARAM(m.lParam), -30);
-  RECT outer;
-  GetWindowRect(h, &outer);
-  EXPECT_EQ(m.pt.x, outer.left + GetSystemMetrics(SM_CXFRAME) - 30) << "pt is on the screen";
-  wstest::pointerMove(h, -30, 40);
-  EXPECT_EQ(wstest::queuedMessages(), 0) << "no button held any more";
 }
 
 TEST_F(WinsysTest, KeyStateFollowsTheQueueReaderAndToggles) {
@@ -328,4 +361,220 @@ TEST_F(WinsysTest, InputThatQueuesNothingStillKeepsTheWindowsOpen) {
   EXPECT_EQ(scriptCalls, 2);
   EXPECT_EQ(m.message, UINT(WM_CLOSE)) << "closed at the second, empty, wait";
   EXPECT_EQ(received().front().message, UINT(WM_SIZE)) << "the resize came first";
+}
+
+namespace {
+LRESULT swallowActivate(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ACTIVATE) {
+    received().push_back({h, m, w, l});
+    return 0;
+  }
+  return recordingProc(h, m, w, l);
+}
+}  // namespace
+
+// The focus comes from the default processing of WM_ACTIVATE. An active
+// window without it gets its keys as system keys, and their characters as
+// WM_SYSCHAR; Alt makes system keys of the focus window's keys too.
+TEST_F(WinsysTest, FocusComesFromDefaultActivationAndDecidesKeyMessages) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = swallowActivate;
+  wc.lpszClassName = "swallow";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  struct Case {
+    const char* name;
+    const char* className;
+    bool alt;
+    bool focused;
+    std::vector<UINT> messages;
+  } cases[] = {
+      {"default", "testClass", false, true, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
+      {"alt held", "testClass", true, true, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+      {"swallowed", "swallow", false, false, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+  };
+  for (const Case& c : cases) {
+    wstest::reset();
+    WNDCLASSA again{};
+    again.lpfnWndProc = c.className == std::string("swallow") ? swallowActivate : recordingProc;
+    again.lpszClassName = c.className;
+    ASSERT_NE(RegisterClassA(&again), 0);
+    HWND h = CreateWindowExA(0, c.className, "t", WS_OVERLAPPEDWINDOW, 0, 0, 80, 80, nullptr,
+                             nullptr, nullptr, nullptr);
+    ShowWindow(h, SW_SHOW);
+    EXPECT_EQ(GetFocus(), c.focused ? h : nullptr) << "case " << c.name;
+    if (c.alt) wstest::keyDown(h, VK_MENU);
+    wstest::tapKey(h, 'Q');
+    if (c.alt) wstest::keyUp(h, VK_MENU);
+    std::vector<UINT> got;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      if (m.wParam == 'Q' || m.wParam == 'q') got.push_back(m.message);
+      if (m.message == WM_PAINT) DispatchMessageA(&m);
+      EXPECT_EQ(m.hwnd, h) << "case " << c.name;
+    }
+    EXPECT_EQ(got, c.messages) << "case " << c.name;
+  }
+}
+
+// Keys go to the focus as they are typed: those typed before it left still
+// reach the window. Without an active window, as when another program has the
+// keyboard, keys reach no window; the key state still follows them.
+TEST_F(WinsysTest, KeysReachNoWindowWhileInactive) {
+  HWND h = openShown();
+  settle(h);
+  wstest::keyDown(h, 'B');
+  wstest::deactivate(h);
+  EXPECT_EQ(GetFocus(), nullptr);
+  wstest::keyUp(h, 'B');
+  wstest::tapKey(h, 'A');
+  wstest::keyDown(h, VK_SHIFT);
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_KEYDOWN});
+  EXPECT_EQ(GetKeyState(VK_SHIFT), short(0x8001));
+  received().clear();
+  wstest::activate(h);
+  EXPECT_EQ(messagesReceived(), (std::vector<UINT>{WM_QUERYNEWPALETTE, WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(GetFocus(), h);
+  wstest::tapKey(h, 'A');
+  EXPECT_EQ(drain(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+}
+
+TEST_F(WinsysTest, AltF4LeadsToCloseThroughDefaultProcessing) {
+  HWND h = openShown();
+  settle(h);
+  wstest::keyDown(h, VK_F4);
+  wstest::keyDown(h, VK_MENU);
+  wstest::keyDown(h, VK_F4);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_FALSE(wstest::isWindow(h));
+  std::vector<UINT> got = messagesReceived();
+  std::vector<UINT> tail(got.end() - 4, got.end());
+  EXPECT_EQ(tail, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}))
+      << "F4 alone closes nothing; with Alt it does";
+  EXPECT_EQ(std::count(got.begin(), got.end(), UINT(WM_KEYDOWN)), 1);
+}
+
+TEST_F(WinsysTest, ControlWithALetterTypesAControlCharacter) {
+  HWND h = openShown();
+  settle(h);
+  struct Case {
+    UINT vk;
+    bool shift;
+    unsigned chr;
+  } cases[] = {{'A', false, 0x01}, {'Z', false, 0x1A}, {'Z', true, 0x1A}, {'5', false, '5'},
+               {VK_SPACE, false, ' '}};
+  for (const Case& c : cases) {
+    wstest::keyDown(h, VK_CONTROL);
+    if (c.shift) wstest::keyDown(h, VK_SHIFT);
+    wstest::tapKey(h, c.vk);
+    if (c.shift) wstest::keyUp(h, VK_SHIFT);
+    wstest::keyUp(h, VK_CONTROL);
+    std::vector<WPARAM> chars;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      if (m.message == WM_CHAR) chars.push_back(m.wParam);
+    }
+    EXPECT_EQ(chars, std::vector<WPARAM>{c.chr}) << "key " << c.vk << " shift " << c.shift;
+  }
+}
+
+// Classes with CS_HREDRAW/CS_VREDRAW are drawn again whole when that side
+// changes; without them only the part a resize exposes is invalid.
+TEST_F(WinsysTest, ClassStyleDecidesWhatAResizeInvalidates) {
+  struct Case {
+    const char* name;
+    UINT style;
+    int width, height;
+    bool invalid;
+    RECT update;
+  } cases[] = {
+      {"both, shrink", CS_HREDRAW | CS_VREDRAW, 50, 40, true, {0, 0, 50, 40}},
+      {"horizontal, taller", CS_HREDRAW, 100, 90, true, {0, 80, 100, 90}},
+      {"horizontal, narrower", CS_HREDRAW, 60, 80, true, {0, 0, 60, 80}},
+      {"none, shrink", 0, 50, 40, false, {0, 0, 0, 0}},
+      {"none, wider", 0, 130, 80, true, {100, 0, 130, 80}},
+      {"none, taller", 0, 100, 95, true, {0, 80, 100, 95}},
+  };
+  for (const Case& c : cases) {
+    wstest::reset();
+    WNDCLASSA wc{};
+    wc.style = c.style;
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = "styled";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "styled", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100 + 8, 80 + 26,
+                             nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(h, SW_SHOW);
+    settle(h);
+    wstest::resize(h, c.width, c.height);
+    EXPECT_EQ(wstest::paintPending(h), c.invalid) << "case " << c.name;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EXPECT_EQ(ps.rcPaint.left, c.update.left) << "case " << c.name;
+    EXPECT_EQ(ps.rcPaint.top, c.update.top) << "case " << c.name;
+    EXPECT_EQ(ps.rcPaint.right, c.update.right) << "case " << c.name;
+    EXPECT_EQ(ps.rcPaint.bottom, c.update.bottom) << "case " << c.name;
+    EndPaint(h, &ps);
+  }
+}
+
+TEST_F(WinsysTest, InvalidateNullInvalidatesEveryWindowWithErase) {
+  HWND a = openShown();
+  HWND b = openShown();
+  settle(a);
+  settle(b);
+  EXPECT_TRUE(InvalidateRect(nullptr, nullptr, FALSE));
+  EXPECT_TRUE(wstest::paintPending(a));
+  EXPECT_TRUE(wstest::paintPending(b));
+  PAINTSTRUCT ps;
+  BeginPaint(b, &ps);
+  EndPaint(b, &ps);
+  EXPECT_EQ(messagesReceived(), std::vector<UINT>{WM_ERASEBKGND});
+}
+
+namespace {
+HWND boxOwner = nullptr;
+int boxesOpenWhenPainted = -1;
+LRESULT paintDuringBox(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) boxesOpenWhenPainted = int(wstest::messageBoxes().size());
+  return recordingProc(h, m, w, l);
+}
+}  // namespace
+
+// The box's modal loop dispatches what waits for the windows, so their
+// procedures run while it is open; the owner takes no pointer input then,
+// keys go to the box, and a quit ends the box and stays for the caller.
+TEST_F(WinsysTest, MessageBoxRunsAModalLoop) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = paintDuringBox;
+  wc.lpszClassName = "boxed";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND h = CreateWindowExA(0, "boxed", "t", WS_OVERLAPPEDWINDOW, 0, 0, 80, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  ShowWindow(h, SW_SHOW);
+  boxOwner = h;
+  PostMessageA(h, WM_USER, 5, 0);
+  wstest::buttonDown(h, 0, 1, 1);
+  wstest::tapKey(h, 'A');
+  received().clear();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(h, "text", "Error", MB_OK), IDOK);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(messagesReceived(), (std::vector<UINT>{WM_USER, WM_PAINT, WM_ERASEBKGND}));
+  EXPECT_EQ(boxesOpenWhenPainted, 1);
+  EXPECT_EQ(wstest::queuedMessages(), 0) << "the input went to the box";
+
+  wstest::buttonDown(h, 0, 1, 1);
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_LBUTTONDOWN}) << "enabled again";
+
+  PostQuitMessage(3);
+  PostMessageA(h, WM_USER, 6, 0);
+  received().clear();
+  ::testing::internal::CaptureStderr();
+  MessageBoxA(nullptr, "again", "Error", MB_OK);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(messagesReceived(), std::vector<UINT>{WM_USER});
+  EXPECT_TRUE(wstest::quitPosted());
 }

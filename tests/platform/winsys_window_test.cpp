@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include "tests/platform/winsys_fixture.h"
+#include "tests/support/fresh_process.h"
 
 TEST_F(WinsysTest, ClassNamesAreOneNameSpaceForBothPaths) {
   WNDCLASSA a{};
@@ -341,6 +343,8 @@ TEST_F(WinsysTest, FailSwitches) {
 // display the connection fails once, with a line on standard error, and no
 // window can be created (no falling back to headless).
 TEST(WinsysDefaultBackend, NoDisplayMeansNoWindowAndOneExplanation) {
+  // The backend is chosen once per process, and the others chose headless.
+  ARM_IN_FRESH_PROCESS();
   unsetenv("DISPLAY");
   WNDCLASSA wc{};
   wc.lpfnWndProc = recordingProc;
@@ -357,4 +361,87 @@ TEST(WinsysDefaultBackend, NoDisplayMeansNoWindowAndOneExplanation) {
   EXPECT_FALSE(said.empty()) << "the reason is given";
   EXPECT_EQ(saidAgain, "") << "only once";
   EXPECT_TRUE(received().empty());
+}
+
+// Any placement and size: sums wrap instead of overflowing, and a size
+// without a buffer is a window that shows nothing.
+TEST_F(WinsysTest, ExtremePlacementsAndSizesWrapAndNeverCrash) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+  } cases[] = {
+      {"max corner", INT_MAX, INT_MAX, 200, 100},
+      {"min corner", INT_MIN + 1, INT_MIN + 1, 200, 100},
+      {"max size", 0, 0, INT_MAX, INT_MAX},
+      {"min size", 0, 0, INT_MIN, INT_MIN},
+      {"beyond 16 bits", 0, 0, 60000, 60000},
+  };
+  for (const Case& c : cases) {
+    RECT r{c.x, c.y, c.x, c.y};
+    EXPECT_TRUE(AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE)) << "case " << c.name;
+    HWND h = CreateWindowExA(0, "testClass", "t", WS_OVERLAPPEDWINDOW, c.x, c.y, c.width,
+                             c.height, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr) << "case " << c.name;
+    ShowWindow(h, SW_SHOW);
+    RECT outer;
+    EXPECT_TRUE(GetWindowRect(h, &outer)) << "case " << c.name;
+    EXPECT_EQ(outer.left, c.x) << "case " << c.name;
+    wstest::pointerMove(h, 1, 1);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    WsSurface surface;
+    RECT client;
+    GetClientRect(h, &client);
+    if (client.right > 32767 || client.bottom > 32767) {
+      EXPECT_FALSE(wsGetSurface(h, &surface)) << "case " << c.name << ": no buffer";
+      EXPECT_TRUE(wstest::windowPixels(h).bgra.empty()) << "case " << c.name;
+    }
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(WinsysTest, CursorPositionCanFailAndGivesZero) {
+  HWND h = openShown();
+  wstest::pointerMove(h, 5, 6);
+  wstest::fail(wstest::Fail::CursorPos);
+  POINT p{-1, -1};
+  EXPECT_FALSE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  EXPECT_TRUE(GetCursorPos(&p)) << "only the next call";
+}
+
+TEST_F(WinsysTest, ClassRecordKeepsWhatWasRegistered) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+  HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
+  WNDCLASSW wc{CS_VREDRAW, recordingProc, 0, 0, instance, icon, cursor, nullptr, nullptr,
+               u"recorded"};
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND h = CreateWindowExA(0, "recorded", "t", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  wstest::ClassRecord r;
+  ASSERT_TRUE(wstest::windowClass(h, &r));
+  EXPECT_EQ(r.name, "recorded");
+  EXPECT_EQ(r.style, UINT(CS_VREDRAW));
+  EXPECT_EQ(r.proc, &recordingProc);
+  EXPECT_EQ(r.instance, instance);
+  EXPECT_EQ(r.icon, icon);
+  EXPECT_EQ(r.cursor, cursor);
+  EXPECT_EQ(r.background, nullptr);
+  EXPECT_FALSE(wstest::windowClass(nullptr, &r));
+}
+
+namespace {
+HWND exitWindow = nullptr;
+void exitHook(UINT code) { _exit(wstest::isWindow(exitWindow) ? 10 + int(code) : 20 + int(code)); }
+}  // namespace
+
+TEST_F(WinsysTest, ExitProcessRunsTheTestHookFirst) {
+  EXPECT_EXIT(
+      {
+        exitWindow = open();
+        wstest::onExitProcess(exitHook);
+        ExitProcess(4);
+      },
+      ::testing::ExitedWithCode(14), "");
 }

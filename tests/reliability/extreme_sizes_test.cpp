@@ -4,6 +4,7 @@
 // has a normal size again. Headless backend, real rendering.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "demo/demo.h"
 #include "frame/app.h"
 #include "platform/winsys/winsys_testing.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -34,6 +36,9 @@ const SizeCase sizeCases[] = {
     {"no_buffer", 300, 200, true},
     {"no_buffer_8192", 8192, 8192, true},
     {"no_buffer_one_pixel", 1, 1, true},
+    // Beyond what a window buffer holds: none is made, none is tried.
+    {"beyond_buffer", 60000, 60000, false},
+    {"int_max", INT_MAX, INT_MAX, false},
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
@@ -68,6 +73,9 @@ bool blank(const wstest::Pixels& p) {
 class ExtremeSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ExtremeSize, KeepsRunningAndDrawsAgainAtANormalSize) {
+  // The frame's bindings, the arm's angles and the shape cache's display
+  // lists (made in one GL context) last for the process: each case has its own.
+  ARM_IN_FRESH_PROCESS();
   const SizeCase& c = GetParam();
   wstest::useHeadless();
   appSetVisualFlags(tkVisualDouble);

@@ -52,12 +52,21 @@ struct Soak {
   bool keyToggled[256] = {};
   unsigned buttonsHeld = 0;  // MK_ flags
   bool captured = false;     // after the queue has drained
-  bool routeCaptured = false;  // while a batch is being injected
+  bool active = true;        // the window is active (and has the focus)
   bool hugeDone = false;  // the one window of 8192 by 8192
   int framesBeforeHuge = 0;
 
   std::deque<KeyCall> keys;
   std::deque<PointerCall> pointers[3];  // down, up, move
+  // Input of the batch being injected. It is taken after the batch's posted
+  // messages, and where it goes is decided then: by the size, capture and
+  // activation the window has when it is taken.
+  std::deque<KeyCall> inputKeys;
+  struct PendingPointer {
+    int kind;  // 0 down, 1 up, 2 move
+    int x, y, bits;
+  };
+  std::deque<PendingPointer> inputPointers;
   long keyCalls[256] = {};
   long keysDelivered = 0;
   long pointersDelivered = 0;
@@ -237,16 +246,23 @@ bool deliverable(int code) {
          (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
 }
 
-void expectKey(int code) {
+// A posted key goes to its window; a key typed only while the window is
+// active, and after the batch's posted messages.
+void expectKey(int code, bool posted) {
   Soak& s = *soak;
   if (!deliverable(code)) return;
+  if (!posted) {
+    if (s.active) s.inputKeys.push_back(KeyCall{code, bindingsOf(code)});
+    return;
+  }
   ++s.keysDelivered;
   s.keys.push_back(KeyCall{code, bindingsOf(code)});
 }
 
 // The key code a key-down leads to, under the headless US layout: the seven
 // named keys by themselves, letters and digits through their character.
-// Alt makes it a system key, which yields neither.
+// Alt makes it a system key, which yields neither; Control with a letter
+// types a control character, which passes no filter.
 int keyDownCode(const Soak& s, int vk) {
   if (vk == VK_MENU || vk == VK_F1 + 9 || s.keyHeld[VK_MENU]) return 0;
   switch (vk) {
@@ -260,6 +276,7 @@ int keyDownCode(const Soak& s, int vk) {
     default: break;
   }
   bool shift = s.keyHeld[VK_SHIFT];
+  if (vk >= 'A' && vk <= 'Z' && s.keyHeld[VK_CONTROL]) return 0;
   if (vk >= 'A' && vk <= 'Z') return shift != s.keyToggled[VK_CAPITAL] ? vk : vk - 'A' + 'a';
   if (vk >= '0' && vk <= '9') return shift ? 0 : vk;
   return 0;
@@ -270,12 +287,14 @@ void injectKeyDown(Soak& s) {
   static const int favourites[] = {VK_SHIFT, VK_CAPITAL, VK_MENU, VK_CONTROL, VK_RETURN,
                                    VK_ESCAPE, VK_SPACE, VK_LEFT, VK_DOWN, 'Z', '5'};
   int vk = s.pick(4) == 0 ? favourites[s.pick(std::size(favourites))] : s.pick(256);
+  // Alt+F4 would close the window.
+  if (vk == VK_F4) vk = VK_F4 + 1;
   bool repeat = s.pick(8) == 0;
   if (!s.keyHeld[vk]) s.keyToggled[vk] = !s.keyToggled[vk];
   s.keyHeld[vk] = true;
   s.note("key-down " + std::to_string(vk) + (repeat ? " repeat" : ""));
   wstest::keyDown(s.window, static_cast<UINT>(vk), repeat);
-  expectKey(keyDownCode(s, vk));
+  expectKey(keyDownCode(s, vk), false);
 }
 
 void injectKeyUp(Soak& s) {
@@ -313,30 +332,21 @@ void injectButton(Soak& s, bool down) {
   static const unsigned flag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
   int button = s.pick(3);
   auto [x, y] = somePoint(s);
-  // Outside the client area a button reaches the window while it holds the
-  // capture or while another button is down.
-  bool delivered = s.routeCaptured || s.buttonsHeld != 0 || inside(s, x, y);
   if (down) s.buttonsHeld |= flag[button];
   else s.buttonsHeld &= ~flag[button];
   s.note(std::string(down ? "press " : "release ") + std::to_string(button) + " at " +
          std::to_string(x) + "," + std::to_string(y));
   if (down) wstest::buttonDown(s.window, button, x, y);
   else wstest::buttonUp(s.window, button, x, y);
-  if (!delivered) return;
-  ++s.pointersDelivered;
-  s.pointers[down ? 0 : 1].push_back(PointerCall{x, y, 1 << button, 3});
-  s.captured = down;
+  s.inputPointers.push_back({down ? 0 : 1, x, y, 1 << button});
 }
 
 void injectMove(Soak& s) {
   auto [x, y] = somePoint(s);
   if (s.pick(2) == 0) {
-    bool delivered = s.routeCaptured || s.buttonsHeld != 0 || inside(s, x, y);
     s.note("move to " + std::to_string(x) + "," + std::to_string(y));
     wstest::pointerMove(s.window, x, y);
-    if (!delivered) return;
-    ++s.pointersDelivered;
-    s.pointers[2].push_back(PointerCall{x, y, tkBits(s.buttonsHeld), 3});
+    s.inputPointers.push_back({2, x, y, tkBits(s.buttonsHeld)});
     return;
   }
   // Any flags at all, Shift and Control among them, straight into the queue.
@@ -383,7 +393,7 @@ void injectPaint(Soak& s) {
 
 void injectPaletteMessage(Soak& s) {
   s.note("palette or activation");
-  switch (s.pick(6)) {
+  switch (s.pick(7)) {
     case 0: PostMessageA(s.window, WM_ACTIVATE, s.pick(3), 0); break;
     case 1: PostMessageA(s.window, WM_QUERYNEWPALETTE, 0, 0); break;
     case 2: {
@@ -392,7 +402,14 @@ void injectPaletteMessage(Soak& s) {
       break;
     }
     case 3: PostMessageA(s.window, WM_USER, 0, 0); break;
-    case 4: wstest::deactivate(s.window); break;
+    case 4:
+      wstest::deactivate(s.window);
+      s.active = false;
+      break;
+    case 5:
+      wstest::activate(s.window);
+      s.active = true;
+      break;
     default: wstest::moveWindow(s.window, s.pick(400) - 100, s.pick(400) - 100); break;
   }
 }
@@ -405,7 +422,7 @@ void injectChar(Soak& s) {
   // bar arrive through their key-downs alone.
   bool passes = (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') ||
                 (code >= 'A' && code <= 'Z');
-  if (passes) expectKey(code);
+  if (passes) expectKey(code, true);
 }
 
 void injectOne(Soak& s) {
@@ -432,6 +449,27 @@ void injectOne(Soak& s) {
   ++s.injected;
 }
 
+// The batch's input as the window will take it, after its posted messages:
+// a pointer message reaches it while it holds the capture, which a delivered
+// press takes and a delivered release gives up, or over its client area.
+void takeInput(Soak& s) {
+  bool captured = s.captured;
+  for (const Soak::PendingPointer& p : s.inputPointers) {
+    if (!captured && !inside(s, p.x, p.y)) continue;
+    ++s.pointersDelivered;
+    s.pointers[p.kind].push_back(PointerCall{p.x, p.y, p.bits, 3});
+    if (p.kind == 0) captured = true;
+    if (p.kind == 1) captured = false;
+  }
+  s.inputPointers.clear();
+  s.captured = captured;
+  for (const KeyCall& k : s.inputKeys) {
+    ++s.keysDelivered;
+    s.keys.push_back(k);
+  }
+  s.inputKeys.clear();
+}
+
 // Runs whenever the loop has nothing left to do: everything predicted has
 // happened by now, and the next batch goes in.
 void whenIdle(void*) {
@@ -443,10 +481,13 @@ void whenIdle(void*) {
   }
   if (!s.keys.empty()) s.fault("key " + std::to_string(s.keys.front().code) + " not delivered");
   for (const auto& q : s.pointers) {
-    if (!q.empty()) s.fault("a pointer message was not delivered");
+    if (!q.empty()) {
+      s.fault("a pointer message was not delivered: table " + std::to_string(&q - s.pointers) +
+              " at " + std::to_string(q.front().x) + "," + std::to_string(q.front().y) +
+              ", window " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
   }
   if ((wstest::captureWindow() == s.window) != s.captured) s.fault("capture differs");
-  s.routeCaptured = s.captured;
   s.paintsThisBatch = 0;
   if (s.injected >= messageCount) {
     s.closed = true;
@@ -468,6 +509,7 @@ void whenIdle(void*) {
   }
   int batch = 1 + s.pick(12);
   for (int i = 0; i < batch; ++i) injectOne(s);
+  takeInput(s);
   // A batch that leaves nothing to do (a paint of an empty window) would end
   // the loop: the headless backend closes a window that gets no input.
   if (wstest::queuedMessages() == 0 && !wstest::paintPending(s.window)) {

@@ -46,6 +46,8 @@ class Loop : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    handlerResult = 0;
+    captureSeen = nullptr;
     w = openRgbWindow();
     ASSERT_NE(w, nullptr);
     tkSetKeyHandler(onKey);
@@ -246,15 +248,22 @@ TEST_F(Loop, PressWithoutHandlerStillTakesCapture) {
   EXPECT_TRUE(events.empty());
 }
 
+// Right press, left press, right release: the capture ends at the release
+// although left is still held, so a move outside the client area afterwards
+// reaches no window, and the left release outside is lost too.
 TEST_F(Loop, AnyReleaseEndsCapture) {
   wstest::buttonDown(w, 1, 1, 1);
   wstest::buttonDown(w, 0, 2, 2);
   wstest::buttonUp(w, 1, 3, 3);
+  wstest::pointerMove(w, -5, 6);
+  wstest::pointerMove(w, 7, 8);
+  wstest::buttonUp(w, 0, 500, 8);
   pump();
   EXPECT_EQ(wstest::captureWindow(), nullptr);
   EXPECT_EQ(events, (std::vector<Event>{{"down", 1, 1, tkButtonRight},
                                         {"down", 2, 2, tkButtonLeft},
-                                        {"up", 3, 3, tkButtonRight}}));
+                                        {"up", 3, 3, tkButtonRight},
+                                        {"move", 7, 8, tkButtonLeft}}));
 }
 
 TEST_F(Loop, MovePassesHeldButtonsOnly) {
@@ -279,13 +288,12 @@ TEST_F(Loop, MovePassesHeldButtonsOnly) {
 }
 
 // The coordinates are signed halves: a captured pointer left of or above the
-// client area arrives negative, not as 65536 minus the distance.
+// client area arrives negative, not as 65536 minus the distance. A fast drag,
+// all queued before the press is handled: the capture the press arm takes
+// covers the rest of it.
 TEST_F(Loop, CapturedPointerOutsideArrivesNegative) {
-  // Pumped one by one: the capture is taken when the press is handled.
   wstest::buttonDown(w, 0, 5, 5);
-  pump();
   wstest::pointerMove(w, -3, -4);
-  pump();
   wstest::buttonUp(w, 0, -3, 500);
   pump();
   EXPECT_EQ(events, (std::vector<Event>{{"down", 5, 5, tkButtonLeft},
@@ -374,11 +382,15 @@ TEST_F(Loop, MessagesWithoutArmGetDefaultProcessing) {
   EXPECT_TRUE(events.empty());
 }
 
+// Closed at the first wait: posted before the key, the close would end the
+// loop first, as the quit comes before input.
+void closeAtWait(void* window) { wstest::close(static_cast<HWND>(window)); }
+
 TEST_F(Loop, CloseEndsTheLoopAfterFirstResize) {
   tkSetResizeHandler(onResize);
   tkSetPaintHandler(onPaint);
   wstest::tapKey(w, VK_RETURN);
-  wstest::close(w);
+  wstest::onWait(closeAtWait, w);
   startLog();
   EXPECT_EQ(tkRunEventLoop(), 0);
     std::vector<std::string> log = takeLog();
@@ -415,6 +427,79 @@ TEST_F(Loop, WithoutIdleHandlerTheLoopWaits) {
   }
 }
 
+// Opened by the toolkit, the window is active and has the focus, which it
+// takes through the default processing of WM_ACTIVATE: its keys arrive as
+// key and character messages and reach the handler. Keys with Alt held are
+// system keys and reach none; Control with a letter types a control
+// character, which the character filter drops.
+TEST_F(Loop, OpenedWindowHasTheFocusAndItsKeysArrive) {
+  EXPECT_EQ(GetFocus(), w);
+  wstest::tapKey(w, VK_RETURN);
+  wstest::tapKey(w, 'A');
+  wstest::keyDown(w, VK_MENU);
+  wstest::tapKey(w, 'B');
+  wstest::tapKey(w, VK_LEFT);
+  wstest::keyUp(w, VK_MENU);
+  wstest::keyDown(w, VK_CONTROL);
+  wstest::tapKey(w, 'C');
+  wstest::keyUp(w, VK_CONTROL);
+  pump();
+  EXPECT_EQ(events, (std::vector<Event>{{"key", 13, 0, 0}, {"key", 'a', 0, 0}}));
+}
+
+// Alt+F4 is a system key the toolkit has no arm for: its default processing
+// closes the window, and the loop ends.
+TEST_F(Loop, AltF4ClosesThroughDefaultProcessing) {
+  wstest::keyDown(w, VK_MENU);
+  wstest::keyDown(w, VK_F4);
+  EXPECT_EQ(tkRunEventLoop(), 0);
+  EXPECT_FALSE(wstest::isWindow(w));
+  EXPECT_FALSE(wstest::ranOutOfInput());
+  EXPECT_TRUE(events.empty());
+}
+
+// Without a resize handler the size arm asks for no repaint; the class style
+// alone makes a shrink draw the whole client area again, erased with the
+// class brush first.
+TEST_F(Loop, ShrinkRepaintsWholeAndErasesBlackByClassStyle) {
+  tkSetPaintHandler(onPaint);
+  wstest::resize(w, 300, 200);
+  ASSERT_TRUE(wstest::paintPending(w));
+  pump();
+  EXPECT_EQ(events, (std::vector<Event>{{"paint", 0, 0, 0}}));
+  wstest::Pixels px = wstest::windowPixels(w);
+  EXPECT_EQ(px.at(0, 0), 0xFF000000u);
+  EXPECT_EQ(px.at(299, 199), 0xFF000000u);
+}
+
+// The message box of the error report runs a modal loop: a paint that waits
+// is handled while the box is open.
+TEST_F(Loop, WindowProcedureRunsWhileTheErrorBoxIsOpen) {
+  static std::size_t boxesAtPaint = 0;
+  tkSetPaintHandler([] { boxesAtPaint = wstest::messageBoxes().size(); });
+  InvalidateRect(w, nullptr, FALSE);
+  tkShowError("busy");
+  EXPECT_EQ(boxesAtPaint, 1u);
+  EXPECT_FALSE(wstest::paintPending(w));
+  EXPECT_EQ(wstest::messageBoxes()[0].owner, w);
+}
+
+// Where the cursor cannot be read both outputs are 0, not left as they were
+// or measured from the origin.
+TEST_F(Loop, PointerPositionIsZeroWhenTheCursorCannotBeRead) {
+  wstest::pointerMove(w, 30, 40);
+  int x = -7, y = -7;
+  tkGetPointerPosition(&x, &y);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
+  wstest::fail(wstest::Fail::CursorPos);
+  x = -7;
+  y = -7;
+  tkGetPointerPosition(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
 int idleCalls = 0;
 HWND idleWindow = nullptr;
 void onIdle() {
@@ -424,6 +509,7 @@ void onIdle() {
 
 TEST_F(Loop, IdleHandlerAnimatesAndNeverWaits) {
   idleWindow = w;
+  idleCalls = 0;
   tkSetIdleHandler(onIdle);
   tkSetPaintHandler(onPaint);
   std::vector<std::string> log = logOf([](HWND) { EXPECT_EQ(tkRunEventLoop(), 0); });

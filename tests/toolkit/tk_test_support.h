@@ -1,5 +1,7 @@
-// Helpers shared by the toolkit's integration tests: every test runs in its
-// own process on the headless backend.
+// Helpers shared by the toolkit's integration tests, on the headless backend.
+// The stand-in is reset before every test; a test that needs the toolkit's
+// own state as a fresh process has it (class registration, placement, visual
+// flags, spare values) starts with ARM_IN_FRESH_PROCESS().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/winsys/winsys_testing.h"
+#include "tests/support/fresh_process.h"
 #include "toolkit/tk.h"
 
 namespace tktest {
@@ -104,7 +107,12 @@ inline HWND openRgbWindow(int flags = tkVisualDouble, int width = 400, int heigh
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { wstest::useHeadless(); }
+  // A reset stand-in is enough for a test that sets the placement and visual
+  // flags it uses: the class is registered again, the queue is empty.
+  void SetUp() override {
+    wstest::useHeadless();
+    wstest::reset();
+  }
   // Whatever a test left open goes, with its context, so that leak checks
   // see only real leaks.
   void TearDown() override { tkShutWindow(); }

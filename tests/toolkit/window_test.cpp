@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "tests/toolkit/tk_test_support.h"
+#include "toolkit/tk_state.h"
 
 using namespace tktest;
 
@@ -123,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Nothing set: the platform places a 100 by 100 client area, and the visual is
 // colour index, which the binding here refuses without a message box.
 TEST_F(Window, DefaultsGivePlatformPlacementAndColourIndex) {
+  // The defaults are those of a process that has set nothing.
+  ARM_IN_FRESH_PROCESS();
   EXPECT_EQ(tkGetVisualFlags(), tkVisualIndexed);
   Metrics m = readMetrics();
   startLog();
@@ -147,6 +150,24 @@ TEST_F(Window, DefaultsGivePlatformPlacementAndColourIndex) {
   EXPECT_EQ(client.bottom, 100);
   EXPECT_TRUE(wstest::messageBoxes().empty());
   EXPECT_EQ(OSMesaGetCurrentContext(), nullptr);
+}
+
+// The class as registered; its style, brush and procedure show their effects
+// in the loop's tests.
+TEST_F(Window, ClassRecordHoldsStyleProcedureInstanceIconCursorAndBrush) {
+  ASSERT_NE(openRgbWindow(), nullptr);
+  wstest::ClassRecord c;
+  ASSERT_TRUE(wstest::windowClass(tkGetWindow(), &c));
+  EXPECT_EQ(c.name, "tkLibWClass");
+  EXPECT_EQ(c.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
+  EXPECT_EQ(c.proc, &tkHandleMessage);
+  EXPECT_EQ(c.instance, GetModuleHandleA(nullptr));
+  EXPECT_NE(c.instance, nullptr);
+  EXPECT_EQ(c.icon, LoadIconA(nullptr, IDI_APPLICATION));
+  EXPECT_NE(c.icon, nullptr);
+  EXPECT_EQ(c.cursor, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_NE(c.cursor, nullptr);
+  EXPECT_EQ(c.background, GetStockObject(BLACK_BRUSH));
 }
 
 TEST_F(Window, ClassRecordAndOrderOfOpening) {
@@ -283,6 +304,7 @@ int countKey(int, int) { return ++handlerCalls; }
 int countPointer(int, int, int) { return ++handlerCalls; }
 
 TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
+  handlerCalls = 0;
   HWND w = openRgbWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_NE(OSMesaGetCurrentContext(), nullptr);
@@ -293,7 +315,11 @@ TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
   tkSetButtonDownHandler(countPointer);
   tkSetButtonUpHandler(countPointer);
   tkSetPointerMoveHandler(countPointer);
-  tkSetIdleHandler(countVoid);
+  // Left in its slot, it would end the loop of the idle check below.
+  tkSetIdleHandler([] {
+    ++handlerCalls;
+    PostQuitMessage(0);
+  });
   tkSetSpareWord(77);
 
   tkShutWindow();
@@ -308,6 +334,7 @@ TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
   // Every slot is empty: late messages call nothing, and the loop makes no
   // first resize call and ends at the queued quit.
   tkHandleMessage(w, WM_SIZE, 0, MAKELPARAM(10, 10));
+  tkHandleMessage(w, WM_PAINT, 0, 0);
   tkHandleMessage(w, WM_KEYDOWN, VK_RETURN, 0);
   tkHandleMessage(w, WM_CHAR, 'a', 0);
   tkHandleMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
@@ -316,7 +343,56 @@ TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
   EXPECT_EQ(tkRunEventLoop(), 0);
   EXPECT_EQ(handlerCalls, 0);
   EXPECT_FALSE(wstest::ranOutOfInput());
+
+  // With the quit taken, the loop reaches its idle branch: an idle handler
+  // left in its slot would be called there. The wait ends the loop.
+  tkSetPaintHandler(nullptr);
+  wstest::onWait([](void*) { PostQuitMessage(0); }, nullptr);
+  EXPECT_EQ(tkRunEventLoop(), 0);
+  wstest::onWait(nullptr, nullptr);
+  EXPECT_EQ(handlerCalls, 0);
 }
+
+struct ExtremeCase {
+  const char* name;
+  int x, y, width, height;
+};
+
+void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtremePlacement : public HeadlessTest, public ::testing::WithParamInterface<ExtremeCase> {};
+
+// Any placement and size opens a window (with no buffer where it is too
+// large); the sums on the way wrap, which the sanitizer build checks.
+TEST_P(ExtremePlacement, OpensWithoutOverflow) {
+  const ExtremeCase& c = GetParam();
+  tkSetVisualFlags(tkVisualDouble);
+  tkPlaceWindow(c.x, c.y, c.width, c.height);
+  ASSERT_EQ(tkOpenWindow("extreme"), 1) << "case " << c.name;
+  HWND w = tkGetWindow();
+  EXPECT_TRUE(wstest::isVisible(w)) << "case " << c.name;
+  EXPECT_TRUE(wstest::messageBoxes().empty()) << "case " << c.name;
+  tkHandleMessage(w, WM_PAINT, 0, 0);
+  wstest::pointerMove(w, 1, 1);
+  tkSetResizeHandler([](int, int) {});
+  wstest::resize(w, 64, 32);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  // The recorded origin is the 16-bit one of WM_MOVE; only the sums matter.
+  int x = 0, y = 0;
+  tkGetPointerPosition(&x, &y);
+  tkPresentFrame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtremePlacement,
+    ::testing::Values(ExtremeCase{"maxCorner", INT_MAX, INT_MAX, 200, 100},
+                      ExtremeCase{"maxSize", 0, 0, INT_MAX, INT_MAX},
+                      ExtremeCase{"minCorner", INT_MIN + 1, INT_MIN + 1, 200, 100},
+                      ExtremeCase{"minSize", 0, 0, INT_MIN, INT_MIN},
+                      ExtremeCase{"systemMaxSize", CW_USEDEFAULT, 0, INT_MAX, INT_MAX},
+                      ExtremeCase{"large", 10, 10, 60000, 60000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Sizes are passed on untested; extreme corners wrap instead of overflowing.
 TEST_F(Window, PlacementAcceptsAnyValue) {
@@ -359,11 +435,21 @@ TEST_F(Window, DropWindowOfNullDoesNothing) {
 
 void exitHandlerMustNotRun() { _exit(3); }
 
+HWND windowAtExit = nullptr;
+// Status 5 when the window is still there as the process ends, 6 for a code
+// other than 0.
+void checkWindowGone(UINT code) {
+  if (wstest::isWindow(windowAtExit) || tkGetWindow() != nullptr) _exit(5);
+  if (code != 0) _exit(6);
+}
+
 TEST_F(Window, ExitNowEndsAtOnceWithStatusZero) {
   EXPECT_EXIT(
       {
         std::atexit(exitHandlerMustNotRun);
-        if (openRgbWindow() == nullptr) _exit(4);
+        windowAtExit = openRgbWindow();
+        if (windowAtExit == nullptr) _exit(4);
+        wstest::onExitProcess(checkWindowGone);
         tkExitNow();
       },
       ::testing::ExitedWithCode(0), "");
@@ -396,6 +482,9 @@ TEST_F(Window, ShowErrorFormatsAndCutsAt255Characters) {
 }
 
 TEST_F(Window, SpareValuesAndVisualFlagsAreStoredAndReturned) {
+  // The initial values are those of a fresh process.
+  ARM_IN_FRESH_PROCESS();
+  EXPECT_EQ(tkState.spareFlag, 1);
   EXPECT_EQ(tkGetSpareWord(), 3);
   EXPECT_EQ(tkGetSpareNumber(), 0);
   EXPECT_EQ(tkSetSpareNumber(42), 1);
@@ -404,7 +493,15 @@ TEST_F(Window, SpareValuesAndVisualFlagsAreStoredAndReturned) {
   EXPECT_EQ(tkGetSpareNumber(), INT_MIN);
   tkSetSpareWord(-9);
   EXPECT_EQ(tkGetSpareWord(), -9);
-  tkSetSpareFlag(0x1FF);
+  // No operation reads the spare flag back, so its field is looked at.
+  struct {
+    int value;
+    unsigned char stored;
+  } flags[] = {{0x1FF, 0xFF}, {0x100, 0}, {-1, 0xFF}, {0x80, 0x80}, {INT_MIN, 0}};
+  for (const auto& f : flags) {
+    tkSetSpareFlag(f.value);
+    EXPECT_EQ(tkState.spareFlag, f.stored) << "value " << f.value;
+  }
   tkSetVisualFlags(0x7FFFFFF0);
   EXPECT_EQ(tkGetVisualFlags(), 0x7FFFFFF0);
   EXPECT_EQ(tkGetWindow(), nullptr);
