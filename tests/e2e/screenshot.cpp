@@ -12,38 +12,6 @@ namespace {
 // A window that is gone must not end the tool inside Xlib.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// Whether the window's _NET_WM_NAME is `title`, byte for byte. This UTF-8
-// name holds any title as given; WM_NAME is Latin-1 and may not.
-bool named(Display* dpy, Window w, const std::string& title) {
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1 << 16, False,
-                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &n, &after,
-                         &data) != Success)
-    return false;
-  bool match = data && format == 8 && after == 0 &&
-               title == std::string(reinterpret_cast<char*>(data), n);
-  if (data) XFree(data);
-  return match;
-}
-
-// The viewable window of that name, the root's child or below it (where a
-// window manager's frame puts it); 0 when there is none.
-Window find(Display* dpy, Window w, const std::string& title, int depth) {
-  if (named(dpy, w, title) && xsession::viewable(dpy, w)) return w;
-  if (depth == 0) return 0;
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) found = find(dpy, children[i], title, depth - 1);
-    if (children) XFree(children);
-  }
-  return found;
-}
-
 Display* openDisplay(const char* tool) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy)
@@ -59,7 +27,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--find") == 0) {
     Display* dpy = openDisplay("arm_screenshot");
     if (!dpy) return 1;
-    Window w = find(dpy, DefaultRootWindow(dpy), argv[2], 3);
+    Window w = xsession::findViewableByUtf8Name(dpy, argv[2]);
     XCloseDisplay(dpy);
     if (!w) return 1;
     std::printf("%lu\n", static_cast<unsigned long>(w));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace xsession {
@@ -247,28 +248,52 @@ void Openbox::stop() {
 
 namespace {
 
-Window searchTree(Display* dpy, Window w, const std::string& title, int depth) {
-  char* name = nullptr;
-  if (XFetchName(dpy, w, &name) && name) {
-    bool match = title == name;
-    XFree(name);
-    if (match) return w;
-  }
+// The first window at or below w, depth levels down, that `match` accepts.
+Window searchTree(Display* dpy, Window w, int depth,
+                  const std::function<bool(Window)>& match) {
+  if (match(w)) return w;
   if (depth == 0) return 0;
   Window root, parent, *children = nullptr;
   unsigned n = 0;
   Window found = 0;
   if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) found = searchTree(dpy, children[i], title, depth - 1);
+    for (unsigned i = 0; i < n && !found; ++i) found = searchTree(dpy, children[i], depth - 1, match);
     if (children) XFree(children);
   }
   return found;
 }
 
+// Whether the window's _NET_WM_NAME is `title`, byte for byte.
+bool utf8Named(Display* dpy, Window w, const std::string& title) {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1 << 16, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &n, &after,
+                         &data) != Success)
+    return false;
+  bool match = data && format == 8 && after == 0 &&
+               title == std::string(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  return match;
+}
+
 }  // namespace
 
 Window findWindow(Display* dpy, const std::string& title) {
-  return searchTree(dpy, DefaultRootWindow(dpy), title, 3);
+  return searchTree(dpy, DefaultRootWindow(dpy), 3, [&](Window w) {
+    char* name = nullptr;
+    if (!XFetchName(dpy, w, &name) || !name) return false;
+    bool match = title == name;
+    XFree(name);
+    return match;
+  });
+}
+
+Window findViewableByUtf8Name(Display* dpy, const std::string& title) {
+  return searchTree(dpy, DefaultRootWindow(dpy), 3,
+                    [&](Window w) { return utf8Named(dpy, w, title) && viewable(dpy, w); });
 }
 
 bool viewable(Display* dpy, Window w) {

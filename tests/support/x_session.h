@@ -92,6 +92,9 @@ class Openbox {
 // The window whose WM_NAME is `title`, a child of the root or below it (where
 // a window manager's frame puts it), mapped or not; 0 when there is none.
 Window findWindow(Display* dpy, const std::string& title);
+// The viewable window whose _NET_WM_NAME is exactly `title` (UTF-8, so it
+// holds any title as given; WM_NAME is Latin-1 and may not); 0 when none.
+Window findViewableByUtf8Name(Display* dpy, const std::string& title);
 bool viewable(Display* dpy, Window w);
 // That window once it is viewable; 0 when it is not within timeoutMs.
 Window waitForWindow(Display* dpy, const std::string& title, int timeoutMs);
