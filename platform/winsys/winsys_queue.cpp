@@ -2,9 +2,9 @@
 // messages, then the quit flag, then input, then WM_PAINT made from update
 // regions. Pointer input is routed when it is taken: to the capture window or
 // the window under it. Keys go to the focus as they are typed (or, as system
-// keys, to an active window without focus). Key state as the reader of the queue sees it;
-// character translation; the default window procedure; input from the
-// backends.
+// keys, to an active window without focus). Also here: key state as the
+// reader of the queue sees it, character translation, the default window
+// procedure, and input from the backends.
 #include <algorithm>
 
 #include "platform/winsys/ws_state.h"
