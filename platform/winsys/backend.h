@@ -60,7 +60,9 @@ void ws_inputKey(WsWindow* w, UINT virtualKey, bool down, bool repeat, unsigned 
 // button: 0 left, 1 right, 2 middle; x, y in client pixels.
 void ws_inputButton(WsWindow* w, int button, bool down, int x, int y);
 void ws_inputMove(WsWindow* w, int x, int y);
-void ws_inputSize(WsWindow* w, int width, int height);
+// A minimised window reports 0 by 0 with minimised set; its restore, the
+// real size without.
+void ws_inputSize(WsWindow* w, int width, int height, bool minimised);
 void ws_inputMoved(WsWindow* w, int clientX, int clientY);
 void ws_inputClose(WsWindow* w);
 void ws_inputExpose(WsWindow* w);

@@ -206,6 +206,7 @@ struct LOGPALETTE {
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 #define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
 
 // PeekMessageA options.
 #define PM_NOREMOVE 0x0000

@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GL/gl.h>
@@ -872,17 +873,19 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
       ::testing::ExitedWithCode(1), "^arm: lost the connection to the X display\n$");
 }
 
-std::vector<LPARAM> sizesSeen() {
-  std::vector<LPARAM> sizes;
+// The WM_SIZE messages seen: their kind (wParam) and size (lParam).
+using SizeSeen = std::pair<WPARAM, LPARAM>;
+std::vector<SizeSeen> sizesSeen() {
+  std::vector<SizeSeen> sizes;
   for (const Seen& s : seen)
-    if (s.message == WM_SIZE) sizes.push_back(s.lParam);
+    if (s.message == WM_SIZE) sizes.push_back({s.wParam, s.lParam});
   return sizes;
 }
 
-// Minimised, the window has a client area of 0 by 0 and no buffer, as the
-// resize handler of a program expects; restored, it has its real size back
-// and shows frames again. Restored twice: by mapping it (ICCCM) and by
-// activating it (EWMH, as a task bar does).
+// Minimised, the window has a client area of 0 by 0 (SIZE_MINIMIZED) and no
+// buffer, as the resize handler of a program expects; restored, it has its
+// real size back (SIZE_RESTORED) and shows frames again. Restored twice: by
+// mapping it (ICCCM) and by activating it (EWMH, as a task bar does).
 TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
   X11_TEST_BEGIN();
   HWND w = openWindow("minimise", 100, 100, 200, 150);
@@ -902,7 +905,7 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     XFlush(probe());
     ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }))
         << "case " << restore << ": no WM_SIZE on minimise";
-    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(0, 0)}) << "case " << restore;
+    EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_MINIMIZED, MAKELPARAM(0, 0)}})) << "case " << restore;
     EXPECT_FALSE(xsession::viewable(probe(), xid)) << "case " << restore;
     RECT client{1, 1, 1, 1};
     ASSERT_TRUE(GetClientRect(w, &client));
@@ -921,7 +924,8 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     ASSERT_TRUE(pumpUntil([&] {
       return !sizesSeen().empty() && xsession::viewable(probe(), xid);
     })) << "case " << restore << ": not restored";
-    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(200, 150)}) << "case " << restore;
+    EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_RESTORED, MAKELPARAM(200, 150)}}))
+        << "case " << restore;
     ASSERT_TRUE(GetClientRect(w, &client));
     EXPECT_EQ(client.right, 200) << "case " << restore;
     EXPECT_EQ(client.bottom, 150) << "case " << restore;
@@ -943,11 +947,11 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     return XGetWindowAttributes(probe(), xid, &a) && a.width == 240 && a.height == 180;
   }));
   pumpFor(200);
-  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{}) << "a size while minimised";
+  EXPECT_EQ(sizesSeen(), std::vector<SizeSeen>{}) << "a size while minimised";
   XMapWindow(probe(), xid);
   XFlush(probe());
   ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }));
-  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(240, 180)});
+  EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_RESTORED, MAKELPARAM(240, 180)}}));
   presentPattern(w, 240, 180);
   EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
 }
