@@ -67,3 +67,10 @@ void ws_inputMoved(WsWindow* w, int clientX, int clientY);
 void ws_inputClose(WsWindow* w);
 void ws_inputExpose(WsWindow* w);
 void ws_inputFocus(WsWindow* w, bool focused);
+
+namespace ws {
+// For a backend's message box: dispatches every message that waits, as the
+// box's modal loop does, until none is left (false) or the quit flag is met
+// (true; the flag stays set for the owner's loop).
+bool runModalLoop();
+}  // namespace ws

@@ -84,7 +84,9 @@ void waitSurface(WsWindow* w);
 void present(WsWindow* w);
 void reshow(X11Window* n);
 
-// The message box (x11_msgbox.cpp).
+// The message box (x11_msgbox.cpp). boxEvent hands an event of an open box's
+// window to that box; false when it belongs to none.
 void messageBox(const char* text, const char* caption);
+bool boxEvent(XEvent* e);
 
 }  // namespace x11

@@ -86,7 +86,10 @@ void handleEvent(XEvent& ev) {
     return;
   }
   X11Window* n = find(ev.xany.window);
-  if (!n) return;
+  if (!n) {
+    boxEvent(&ev);
+    return;
+  }
   switch (ev.type) {
     case KeyPress:
     case KeyRelease:
