@@ -1,7 +1,8 @@
 // The line between the stand-in's shared layer (window objects, queue, paint
 // regions, capture, key state, palettes) and a backend that talks to a real
 // display or to memory. Backends report input upward through the ws_input...
-// functions and never touch the queue themselves.
+// functions and never touch the queue themselves; a message box runs the
+// shared layer's modal loop.
 #pragma once
 
 #include <string>

@@ -85,8 +85,8 @@ void present(WsWindow* w);
 void reshow(X11Window* n);
 
 // The message box (x11_msgbox.cpp). boxEvent hands an event of an open box's
-// window to that box; false when it belongs to none.
+// window to that box, and drops one of a box already gone.
 void messageBox(const char* text, const char* caption);
-bool boxEvent(XEvent* e);
+void boxEvent(XEvent* e);
 
 }  // namespace x11

@@ -108,13 +108,12 @@ void onBoxEvent(Box& b, XEvent& e) {
 
 }  // namespace
 
-bool boxEvent(XEvent* e) {
+void boxEvent(XEvent* e) {
   for (Box* b : openBoxes) {
     if (b->xid != e->xany.window) continue;
     onBoxEvent(*b, *e);
-    return true;
+    return;
   }
-  return false;
 }
 
 // A modal loop, as the system the stand-in imitates runs one: the program's
