@@ -1,7 +1,8 @@
 // The line between the stand-in's shared layer (window objects, queue, paint
 // regions, capture, key state, palettes) and a backend that talks to a real
 // display or to memory. Backends report input upward through the ws_input...
-// functions and never touch the queue themselves.
+// functions and never touch the queue themselves; a message box runs the
+// shared layer's modal loop.
 #pragma once
 
 #include <string>
@@ -60,8 +61,17 @@ void ws_inputKey(WsWindow* w, UINT virtualKey, bool down, bool repeat, unsigned 
 // button: 0 left, 1 right, 2 middle; x, y in client pixels.
 void ws_inputButton(WsWindow* w, int button, bool down, int x, int y);
 void ws_inputMove(WsWindow* w, int x, int y);
-void ws_inputSize(WsWindow* w, int width, int height);
+// A minimised window reports 0 by 0 with minimised set; its restore, the
+// real size without.
+void ws_inputSize(WsWindow* w, int width, int height, bool minimised);
 void ws_inputMoved(WsWindow* w, int clientX, int clientY);
 void ws_inputClose(WsWindow* w);
 void ws_inputExpose(WsWindow* w);
 void ws_inputFocus(WsWindow* w, bool focused);
+
+namespace ws {
+// For a backend's message box: dispatches every message that waits, as the
+// box's modal loop does, until none is left (false) or the quit flag is met
+// (true; the flag stays set for the owner's loop).
+bool runModalLoop();
+}  // namespace ws

@@ -206,6 +206,7 @@ struct LOGPALETTE {
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 #define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
 
 // PeekMessageA options.
 #define PM_NOREMOVE 0x0000
@@ -350,8 +351,10 @@ HWND GetFocus();
 // Shows a box with one OK button and returns when it is dismissed; the text
 // also goes to standard error. While it is open the owner takes no pointer
 // input, keys go to the box, and the other messages of the thread are
-// dispatched (headless: those waiting; the box is dismissed once none is left.
-// x11: the box takes only its own events; the others wait until it is gone).
+// dispatched, so a window procedure may run meanwhile (headless: those
+// waiting; the box is dismissed once none is left. x11: the program's windows
+// go on getting their events until the box is dismissed). A quit ends the box
+// and stays set.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 HINSTANCE GetModuleHandleA(LPCSTR moduleName);

@@ -171,15 +171,16 @@ bool somethingWaiting() {
   return false;
 }
 
-void runModalLoop() {
+bool runModalLoop() {
   MSG m;
   while (find(&m, nullptr, 0, 0, false)) {
     // A quit ends the box and stays for the caller's own loop.
-    if (m.message == WM_QUIT) return;
+    if (m.message == WM_QUIT) return true;
     find(&m, nullptr, 0, 0, true);
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
+  return false;
 }
 
 void resetQueue() {

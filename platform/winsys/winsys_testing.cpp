@@ -99,7 +99,7 @@ void pointerMove(HWND w, int x, int y) {
 }
 
 void resize(HWND w, int width, int height) {
-  if (ws::Window* p = target(w)) ws_inputSize(&p->pub, width, height);
+  if (ws::Window* p = target(w)) ws_inputSize(&p->pub, width, height, false);
 }
 
 void moveWindow(HWND w, int x, int y) {

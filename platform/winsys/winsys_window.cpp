@@ -250,7 +250,7 @@ using namespace ws;
 
 // Upward calls from the backends that concern windows.
 
-void ws_inputSize(WsWindow* pw, int width, int height) {
+void ws_inputSize(WsWindow* pw, int width, int height, bool minimised) {
   Window* w = fromPublic(pw);
   if (!w) return;
   width = std::max(0, width);
@@ -282,7 +282,7 @@ void ws_inputSize(WsWindow* pw, int width, int height) {
     if (width > oldWidth) invalidate(w, &right, true);
     if (height > oldHeight) invalidate(w, &below, true);
   }
-  send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  send(h, WM_SIZE, minimised ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
 void ws_inputMoved(WsWindow* pw, int clientX, int clientY) {

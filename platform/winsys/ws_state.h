@@ -160,9 +160,6 @@ LRESULT send(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void post(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void invalidate(Window* w, const RECT* rect, bool erase);
 bool somethingWaiting();
-// Dispatches every message that waits, as a message box's modal loop does,
-// until none is left or the quit flag is met (which stays set).
-void runModalLoop();
 // Focus and activation. activate sends WM_QUERYNEWPALETTE and WM_ACTIVATE;
 // the focus is then given by DefWindowProcA's handling of WM_ACTIVATE.
 void activate(Window* w);

@@ -84,7 +84,9 @@ void waitSurface(WsWindow* w);
 void present(WsWindow* w);
 void reshow(X11Window* n);
 
-// The message box (x11_msgbox.cpp).
+// The message box (x11_msgbox.cpp). boxEvent hands an event of an open box's
+// window to that box, and drops one of a box already gone.
 void messageBox(const char* text, const char* caption);
+void boxEvent(XEvent* e);
 
 }  // namespace x11

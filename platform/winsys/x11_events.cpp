@@ -22,7 +22,7 @@ void onConfigure(X11Window* n, XConfigureEvent* c) {
     n->width = c->width;
     n->height = c->height;
     // A minimised window keeps its 0 by 0 until it is restored.
-    if (!n->minimised) ws_inputSize(n->owner, c->width, c->height);
+    if (!n->minimised) ws_inputSize(n->owner, c->width, c->height, false);
     // The window procedure may have destroyed the window.
     if (!(n = find(xid))) return;
   }
@@ -52,9 +52,9 @@ void onWmState(X11Window* n) {
   if (minimised == n->minimised) return;
   n->minimised = minimised;
   if (minimised)
-    ws_inputSize(n->owner, 0, 0);
+    ws_inputSize(n->owner, 0, 0, true);
   else
-    ws_inputSize(n->owner, n->width, n->height);
+    ws_inputSize(n->owner, n->width, n->height, false);
 }
 
 void onFocus(X11Window* n, XFocusChangeEvent* f, bool in) {
@@ -86,7 +86,10 @@ void handleEvent(XEvent& ev) {
     return;
   }
   X11Window* n = find(ev.xany.window);
-  if (!n) return;
+  if (!n) {
+    boxEvent(&ev);
+    return;
+  }
   switch (ev.type) {
     case KeyPress:
     case KeyRelease:

@@ -4,7 +4,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,17 +50,84 @@ bool insideButton(const BoxLayout& l, int x, int y) {
          y < l.buttonY + l.buttonHeight;
 }
 
+struct Box {
+  Window xid;
+  GC gc;
+  XFontStruct* font;
+  BoxLayout layout;
+  bool pressed, done, destroyed;
+};
+
+// The boxes being shown, innermost last: a window procedure that runs while
+// one is open may show another, and whichever loop reads a box's event hands
+// it to that box.
+std::vector<Box*> openBoxes;
+
+void onBoxEvent(Box& b, XEvent& e) {
+  switch (e.type) {
+    case Expose:
+      if (e.xexpose.count == 0) drawBox(b.xid, b.gc, b.font, b.layout, b.pressed);
+      break;
+    case MapNotify:
+      trapBegin();
+      XSetInputFocus(display, b.xid, RevertToParent, CurrentTime);
+      trapEnd();
+      break;
+    case KeyPress: {
+      KeySym sym = XLookupKeysym(&e.xkey, 0);
+      if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape) b.done = true;
+      break;
+    }
+    case ButtonPress:
+      if (e.xbutton.button == Button1 && insideButton(b.layout, e.xbutton.x, e.xbutton.y)) {
+        b.pressed = true;
+        drawBox(b.xid, b.gc, b.font, b.layout, b.pressed);
+      }
+      break;
+    case ButtonRelease:
+      if (e.xbutton.button == Button1 && b.pressed) {
+        b.pressed = false;
+        if (insideButton(b.layout, e.xbutton.x, e.xbutton.y))
+          b.done = true;
+        else
+          drawBox(b.xid, b.gc, b.font, b.layout, b.pressed);
+      }
+      break;
+    case ClientMessage:
+      if (e.xclient.message_type == atomProtocols &&
+          static_cast<Atom>(e.xclient.data.l[0]) == atomDeleteWindow)
+        b.done = true;
+      break;
+    case DestroyNotify:
+      b.done = b.destroyed = true;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
-// A modal box: only its own events are taken; the others wait in Xlib's queue
-// for the next pump. The shared layer has already written the text on
-// standard error.
-void messageBox(const char* text, const char* caption) {
-  XFontStruct* font = XLoadQueryFont(display, "fixed");
-  bool loaded = font != nullptr;
-  if (!font) font = XQueryFont(display, XGContextFromGC(DefaultGC(display, screen)));
+void boxEvent(XEvent* e) {
+  for (Box* b : openBoxes) {
+    if (b->xid != e->xany.window) continue;
+    onBoxEvent(*b, *e);
+    return;
+  }
+}
 
-  BoxLayout l{};
+// A modal loop, as the system the stand-in imitates runs one: the program's
+// windows go on getting their events as messages, and what waits in the
+// queue is dispatched, while the box's own events go to the box. The shared
+// layer has already written the text on standard error.
+void messageBox(const char* text, const char* caption) {
+  Box b{};
+  b.font = XLoadQueryFont(display, "fixed");
+  bool loaded = b.font != nullptr;
+  if (!b.font) b.font = XQueryFont(display, XGContextFromGC(DefaultGC(display, screen)));
+  XFontStruct* font = b.font;
+
+  BoxLayout& l = b.layout;
   std::string all = text ? text : "";
   for (std::size_t start = 0;;) {
     std::size_t end = all.find('\n', start);
@@ -85,6 +151,7 @@ void messageBox(const char* text, const char* caption) {
   int x = std::max(0, (screenW - l.width) / 2), y = std::max(0, (screenH - l.height) / 2);
   Window box = XCreateSimpleWindow(display, root, x, y, l.width, l.height, 1,
                                    BlackPixel(display, screen), WhitePixel(display, screen));
+  b.xid = box;
   XSelectInput(display, box,
                ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
                    StructureNotifyMask);
@@ -102,65 +169,23 @@ void messageBox(const char* text, const char* caption) {
                   reinterpret_cast<const unsigned char*>(&atomWindowTypeDialog), 1);
   setTitle(box, caption ? caption : "");
   XSetWMProtocols(display, box, &atomDeleteWindow, 1);
-  GC gc = XCreateGC(display, box, 0, nullptr);
-  if (font) XSetFont(display, gc, font->fid);
+  b.gc = XCreateGC(display, box, 0, nullptr);
+  if (font) XSetFont(display, b.gc, font->fid);
   Window previousFocus = None;
   int previousRevert = 0;
   XGetInputFocus(display, &previousFocus, &previousRevert);
   XMapRaised(display, box);
 
-  bool done = false, pressed = false, destroyed = false;
-  while (!done) {
-    XEvent e;
-    XIfEvent(
-        display, &e,
-        [](Display*, XEvent* ev, XPointer arg) -> Bool {
-          return ev->xany.window == static_cast<Window>(reinterpret_cast<std::uintptr_t>(arg));
-        },
-        reinterpret_cast<XPointer>(static_cast<std::uintptr_t>(box)));
-    switch (e.type) {
-      case Expose:
-        if (e.xexpose.count == 0) drawBox(box, gc, font, l, pressed);
-        break;
-      case MapNotify:
-        trapBegin();
-        XSetInputFocus(display, box, RevertToParent, CurrentTime);
-        trapEnd();
-        break;
-      case KeyPress: {
-        KeySym sym = XLookupKeysym(&e.xkey, 0);
-        if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape) done = true;
-        break;
-      }
-      case ButtonPress:
-        if (e.xbutton.button == Button1 && insideButton(l, e.xbutton.x, e.xbutton.y)) {
-          pressed = true;
-          drawBox(box, gc, font, l, pressed);
-        }
-        break;
-      case ButtonRelease:
-        if (e.xbutton.button == Button1 && pressed) {
-          pressed = false;
-          if (insideButton(l, e.xbutton.x, e.xbutton.y))
-            done = true;
-          else
-            drawBox(box, gc, font, l, pressed);
-        }
-        break;
-      case ClientMessage:
-        if (e.xclient.message_type == atomProtocols &&
-            static_cast<Atom>(e.xclient.data.l[0]) == atomDeleteWindow)
-          done = true;
-        break;
-      case DestroyNotify:
-        done = destroyed = true;
-        break;
-      default:
-        break;
-    }
+  openBoxes.push_back(&b);
+  // A quit ends the box and stays set for the owner's loop. pump blocks on
+  // the connection when nothing has come.
+  while (!b.done && !ws::runModalLoop()) {
+    if (!b.done) pump(true);
   }
-  XFreeGC(display, gc);
-  if (!destroyed) XDestroyWindow(display, box);
+  openBoxes.erase(std::find(openBoxes.begin(), openBoxes.end(), &b));
+
+  XFreeGC(display, b.gc);
+  if (!b.destroyed) XDestroyWindow(display, box);
   // The keyboard goes back where it was, as it would to the box's owner.
   if (previousFocus != None && previousFocus != PointerRoot && previousFocus != box) {
     trapBegin();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GL/gl.h>
@@ -40,12 +41,17 @@ struct Seen {
   WPARAM wParam;
   LPARAM lParam;
   bool shiftDown;  // GetKeyState(VK_SHIFT) while the message was handled
+  bool inBox;      // handled while the test had a message box open
 };
 std::vector<Seen> seen;
 std::vector<HWND> opened;
+bool boxOpen = false;
+// Called by the window procedure with each message, after it is recorded.
+std::function<void(UINT)> onMessage;
 
 LRESULT recordingProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  seen.push_back({message, wParam, lParam, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
+  seen.push_back({message, wParam, lParam, (GetKeyState(VK_SHIFT) & 0x8000) != 0, boxOpen});
+  if (onMessage) onMessage(message);
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -856,6 +862,106 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
   }
 }
 
+// What a window manager sends when its close button is pressed.
+void sendClose(Display* d, Window xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, xid, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// Forks the user of a box: on a connection of its own, waits until the box
+// titled `caption` is on the screen, does `act`, then waits up to 5 seconds
+// for the box to go. Exits 0 when it went, 5 when it had to close the box
+// itself; 2 and 3 when there was no display or no box.
+pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
+  pid_t user = fork();
+  if (user != 0) return user;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) _exit(2);
+  Window box = xsession::waitForWindow(d, caption, 5000);
+  if (!box) _exit(3);
+  act(d);
+  for (int i = 0; i < 500; ++i) {
+    if (!xsession::findWindow(d, caption)) _exit(0);
+    usleep(10000);
+  }
+  sendClose(d, box);
+  _exit(5);
+}
+
+bool seenInBox(UINT message) {
+  for (const Seen& s : seen)
+    if (s.message == message && s.inBox) return true;
+  return false;
+}
+
+// While a box is open the program's windows go on: a message posted before
+// it and the paint after an expose reach the window procedure before the box
+// is dismissed (by its user, or by the procedure once the paint came),
+// and the close button of the program's window leads to the quit, which
+// ends the box by itself and stays set for the program's own loop.
+TEST_F(X11Test, MessageBoxKeepsDispatchingTheProgramsMessages) {
+  X11_TEST_BEGIN();
+  enum Way { posted, expose, closeWindow };
+  struct Case {
+    const char* caption;
+    Way way;
+    UINT awaited;
+  };
+  const Case cases[] = {
+      {"Box posted", posted, WM_USER + 1},
+      {"Box expose", expose, WM_PAINT},
+      {"Box quit", closeWindow, WM_DESTROY},  // last: it ends the window
+  };
+  HWND w = openWindow("program", 100, 100, 200, 150);
+  ASSERT_NE(w, nullptr);
+  Window xid = waitViewable("program");
+  ASSERT_NE(xid, 0u);
+  for (const Case& c : cases) {
+    seen.clear();
+    // The paint closes the box, then looks at the queue for a while as the
+    // toolkit's repaint request does: the close that this look reads from
+    // the display still reaches the box.
+    onMessage = [&](UINT message) {
+      if (c.way != expose || !boxOpen || message != WM_PAINT) return;
+      sendClose(probe(), findByTitle(c.caption));
+      for (int i = 0; i < 20; ++i) {
+        MSG m;
+        PeekMessageA(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+        usleep(10000);
+      }
+    };
+    pid_t user = forkUser(c.caption, [&](Display* d) {
+      if (c.way == posted) sendClose(d, xsession::findWindow(d, c.caption));
+      if (c.way == expose) XClearArea(d, xid, 0, 0, 0, 0, True);
+      if (c.way == closeWindow) sendClose(d, xid);
+      XSync(d, False);
+    });
+    ASSERT_GE(user, 0);
+    if (c.way == posted) PostMessageA(w, WM_USER + 1, 7, 0);
+    alarm(20);
+    boxOpen = true;
+    EXPECT_EQ(MessageBoxA(c.way == closeWindow ? nullptr : w, "text", c.caption, MB_OK), IDOK)
+        << "case " << c.caption;
+    boxOpen = false;
+    alarm(0);
+    onMessage = nullptr;
+    int status = -1;
+    waitpid(user, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "case " << c.caption << ": user status " << status;
+    EXPECT_TRUE(seenInBox(c.awaited)) << "case " << c.caption;
+  }
+  EXPECT_TRUE(seenInBox(WM_CLOSE));
+  MSG m;
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), 0) << "the quit did not stay set";
+}
+
 TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
   X11_TEST_BEGIN();
   EXPECT_EXIT(
@@ -872,17 +978,38 @@ TEST_F(X11Test, LostConnectionEndsTheProgramWithOneLine) {
       ::testing::ExitedWithCode(1), "^arm: lost the connection to the X display\n$");
 }
 
-std::vector<LPARAM> sizesSeen() {
-  std::vector<LPARAM> sizes;
+TEST_F(X11Test, LostConnectionWhileAMessageBoxIsOpenEndsTheProgramWithOneLine) {
+  X11_TEST_BEGIN();
+  EXPECT_EXIT(
+      {
+        HWND w = openWindow("lost", 100, 100, 200, 150);
+        if (!w) _exit(2);
+        pumpFor(200);
+        pid_t server = this->server.pid();
+        forkUser("Box lost", [server](Display*) {
+          kill(server, SIGTERM);
+          _exit(0);  // its own connection is lost too
+        });
+        alarm(20);
+        MessageBoxA(w, "text", "Box lost", MB_OK);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^text\narm: lost the connection to the X display\n$");
+}
+
+// The WM_SIZE messages seen: their kind (wParam) and size (lParam).
+using SizeSeen = std::pair<WPARAM, LPARAM>;
+std::vector<SizeSeen> sizesSeen() {
+  std::vector<SizeSeen> sizes;
   for (const Seen& s : seen)
-    if (s.message == WM_SIZE) sizes.push_back(s.lParam);
+    if (s.message == WM_SIZE) sizes.push_back({s.wParam, s.lParam});
   return sizes;
 }
 
-// Minimised, the window has a client area of 0 by 0 and no buffer, as the
-// resize handler of a program expects; restored, it has its real size back
-// and shows frames again. Restored twice: by mapping it (ICCCM) and by
-// activating it (EWMH, as a task bar does).
+// Minimised, the window has a client area of 0 by 0 (SIZE_MINIMIZED) and no
+// buffer, as the resize handler of a program expects; restored, it has its
+// real size back (SIZE_RESTORED) and shows frames again. Restored twice: by
+// mapping it (ICCCM) and by activating it (EWMH, as a task bar does).
 TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
   X11_TEST_BEGIN();
   HWND w = openWindow("minimise", 100, 100, 200, 150);
@@ -902,7 +1029,7 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     XFlush(probe());
     ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }))
         << "case " << restore << ": no WM_SIZE on minimise";
-    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(0, 0)}) << "case " << restore;
+    EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_MINIMIZED, MAKELPARAM(0, 0)}})) << "case " << restore;
     EXPECT_FALSE(xsession::viewable(probe(), xid)) << "case " << restore;
     RECT client{1, 1, 1, 1};
     ASSERT_TRUE(GetClientRect(w, &client));
@@ -921,7 +1048,8 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     ASSERT_TRUE(pumpUntil([&] {
       return !sizesSeen().empty() && xsession::viewable(probe(), xid);
     })) << "case " << restore << ": not restored";
-    EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(200, 150)}) << "case " << restore;
+    EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_RESTORED, MAKELPARAM(200, 150)}}))
+        << "case " << restore;
     ASSERT_TRUE(GetClientRect(w, &client));
     EXPECT_EQ(client.right, 200) << "case " << restore;
     EXPECT_EQ(client.bottom, 150) << "case " << restore;
@@ -943,11 +1071,11 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
     return XGetWindowAttributes(probe(), xid, &a) && a.width == 240 && a.height == 180;
   }));
   pumpFor(200);
-  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{}) << "a size while minimised";
+  EXPECT_EQ(sizesSeen(), std::vector<SizeSeen>{}) << "a size while minimised";
   XMapWindow(probe(), xid);
   XFlush(probe());
   ASSERT_TRUE(pumpUntil([&] { return !sizesSeen().empty(); }));
-  EXPECT_EQ(sizesSeen(), std::vector<LPARAM>{MAKELPARAM(240, 180)});
+  EXPECT_EQ(sizesSeen(), (std::vector<SizeSeen>{{SIZE_RESTORED, MAKELPARAM(240, 180)}}));
   presentPattern(w, 240, 180);
   EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
 }
