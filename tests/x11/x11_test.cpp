@@ -129,6 +129,38 @@ bool sawMessage(UINT message, WPARAM wParam) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
+// What a window manager sends when its close button is pressed.
+void sendClose(Display* d, Window xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, xid, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// Forks the user of a box: on a connection of its own, waits until the box
+// titled `caption` is on the screen, does `act`, then waits up to 5 seconds
+// for the box to go. Exits 0 when it went, 5 when it had to close the box
+// itself; 2 and 3 when there was no display or no box.
+pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
+  pid_t user = fork();
+  if (user != 0) return user;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) _exit(2);
+  Window box = xsession::waitForWindow(d, caption, 5000);
+  if (!box) _exit(3);
+  act(d);
+  for (int i = 0; i < 500; ++i) {
+    if (!xsession::findWindow(d, caption)) _exit(0);
+    usleep(10000);
+  }
+  sendClose(d, box);
+  _exit(5);
+}
+
 std::string hex(std::uint32_t rgb) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", unsigned(rgb));
@@ -756,16 +788,7 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
   Window xid = waitViewable("close");
   ASSERT_NE(xid, 0u);
   seen.clear();
-  // What a window manager sends when its close button is pressed.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xid;
-  e.xclient.message_type = XInternAtom(probe(), "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(probe(), "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(probe(), xid, False, NoEventMask, &e);
-  XFlush(probe());
+  sendClose(probe(), xid);
 
   alarm(20);  // a loop that never ends fails the test instead of hanging it
   MSG m;
@@ -805,42 +828,24 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
   Window owner = waitViewable("owner");
   ASSERT_NE(owner, 0u);
   for (const Case& c : cases) {
-    pid_t helper = fork();
-    ASSERT_GE(helper, 0);
-    if (helper == 0) {
-      // The user: waits for the box, then dismisses it.
-      Display* d = XOpenDisplay(nullptr);
-      if (!d) _exit(2);
-      probeDisplay = d;
-      Window box = 0;
-      for (int i = 0; i < 500 && !box; ++i) {
-        box = findByTitle(c.caption);
-        if (!xsession::viewable(d, box)) box = 0;
-        if (!box) usleep(10000);
-      }
-      if (!box) _exit(3);
+    // The user: waits for the box, then dismisses it.
+    pid_t helper = forkUser(c.caption, [&](Display* d) {
       usleep(100000);
       if (c.way == key) {
-        _exit(run(std::string("xdotool key ") + c.keyName) == 0 ? 0 : 4);
+        run(std::string("xdotool key ") + c.keyName);
       } else if (c.way == click) {
+        Window box = xsession::findWindow(d, c.caption);
         XWindowAttributes a;
         XGetWindowAttributes(d, box, &a);
         int x, y;
         Window child;
         XTranslateCoordinates(d, box, a.root, a.width / 2, a.height - 28, &x, &y, &child);
-        _exit(run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                  " click 1") == 0 ? 0 : 4);
+        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+      } else {
+        sendClose(d, xsession::findWindow(d, c.caption));
       }
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = box;
-      e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-      XSendEvent(d, box, False, NoEventMask, &e);
-      XSync(d, False);
-      _exit(0);
-    }
+    });
+    ASSERT_GE(helper, 0);
     alarm(20);
     EXPECT_EQ(MessageBoxA(w, "Something failed\nsecond line", c.caption, MB_OK), IDOK)
         << "case " << c.caption;
@@ -860,38 +865,6 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
       return focus == owner;
     })) << "case " << c.caption << ": the keyboard did not come back";
   }
-}
-
-// What a window manager sends when its close button is pressed.
-void sendClose(Display* d, Window xid) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xid;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, xid, False, NoEventMask, &e);
-  XSync(d, False);
-}
-
-// Forks the user of a box: on a connection of its own, waits until the box
-// titled `caption` is on the screen, does `act`, then waits up to 5 seconds
-// for the box to go. Exits 0 when it went, 5 when it had to close the box
-// itself; 2 and 3 when there was no display or no box.
-pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
-  pid_t user = fork();
-  if (user != 0) return user;
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) _exit(2);
-  Window box = xsession::waitForWindow(d, caption, 5000);
-  if (!box) _exit(3);
-  act(d);
-  for (int i = 0; i < 500; ++i) {
-    if (!xsession::findWindow(d, caption)) _exit(0);
-    usleep(10000);
-  }
-  sendClose(d, box);
-  _exit(5);
 }
 
 bool seenInBox(UINT message) {
