@@ -330,8 +330,10 @@ TEST_F(Window, ShutWindowClearsStateQueuesQuitAndDropsContext) {
   EXPECT_EQ(OSMesaGetCurrentContext(), nullptr);
   EXPECT_EQ(tkGetSpareWord(), 77);
   EXPECT_EQ(tkGetVisualFlags(), tkVisualDouble);
+  // Nothing ever calls the spare slot, so only its content shows it emptied.
+  EXPECT_EQ(tkState.spareHandler, nullptr);
 
-  // Every slot is empty: late messages call nothing, and the loop makes no
+  // Every other slot is empty: late messages call nothing, and the loop makes no
   // first resize call and ends at the queued quit.
   tkHandleMessage(w, WM_SIZE, 0, MAKELPARAM(10, 10));
   tkHandleMessage(w, WM_PAINT, 0, 0);
