@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/arm_scene.h"
 #include "bench/measure.h"
-#include "demo/demo_scene.h"
 
 int main(int argc, char** argv) {
   const int frames = bench::countArg(argc, argv, 1, 2000);
@@ -32,12 +32,7 @@ int main(int argc, char** argv) {
   }
   OSMesaPixelStore(OSMESA_Y_UP, 0);
 
-  // What the frame's opening does for the arm, then the arm's own set-up.
-  glClearColor(0, 0, 0, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  demoSceneInit();
-  demoSceneResize(width, height);
+  bench::startArmScene(width, height);
   bench::FrameMeter meter(warmup, frames);
   do {
     demoSceneDraw(0, 0, 0);

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/arm_scene.h"
 #include "bench/measure.h"
-#include "demo/demo_scene.h"
 
 int main(int argc, char** argv) {
   int width = 400, height = 400;
@@ -57,12 +57,7 @@ int main(int argc, char** argv) {
     if (e.type == MapNotify) break;
   }
   glXMakeCurrent(dpy, win, ctx);
-  // What the frame's opening does for the arm, then the arm's own set-up.
-  glClearColor(0, 0, 0, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  demoSceneInit();
-  demoSceneResize(width, height);
+  bench::startArmScene(width, height);
 
   bench::FrameMeter meter(warmup, frames);
   bool first = true;
