@@ -34,11 +34,13 @@ enum class Fail {
   PostMessage,     // PostMessageA returns 0 and posts nothing
   Surface,         // the pixel buffer for a window size cannot be had
   CursorPos,       // GetCursorPos returns 0 and gives (0, 0)
+  Count,           // not a switch: the number of them
 };
 void fail(Fail what, int count = 1);
 
-// What RealizePalette answers (default: the palette's entry count, 256 for
-// the toolkit's palette). Pass -1 to mean GDI_ERROR. reset() restores it.
+// What RealizePalette answers instead of the number of entries it newly
+// mapped; it still maps them. Pass -1 to mean GDI_ERROR. reset() goes back to
+// the real count.
 void setRealizeResult(long result);
 
 // Headless input. Each call queues what a real display would: key messages,

@@ -139,7 +139,7 @@ struct State {
   int boxesOpen = 0;  // message boxes being shown; their modal loops run
 
   bool injected = false;  // the test interface injected input since last asked
-  int failCount[16]{};
+  int failCount[int(wstest::Fail::Count)]{};
   void (*exitHook)(UINT) = nullptr;
   std::vector<wstest::MessageBoxRecord> messageBoxes;
   bool logging = false;
