@@ -377,25 +377,24 @@ LRESULT swallowActivate(HWND h, UINT m, WPARAM w, LPARAM l) {
 // window without it gets its keys as system keys, and their characters as
 // WM_SYSCHAR; Alt makes system keys of the focus window's keys too.
 TEST_F(WinsysTest, FocusComesFromDefaultActivationAndDecidesKeyMessages) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = swallowActivate;
-  wc.lpszClassName = "swallow";
-  ASSERT_NE(RegisterClassA(&wc), 0);
   struct Case {
     const char* name;
     const char* className;
+    WNDPROC proc;
     bool alt;
     bool focused;
     std::vector<UINT> messages;
   } cases[] = {
-      {"default", "testClass", false, true, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
-      {"alt held", "testClass", true, true, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
-      {"swallowed", "swallow", false, false, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+      {"default", "testClass", recordingProc, false, true, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
+      {"alt held", "testClass", recordingProc, true, true,
+       {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+      {"swallowed", "swallow", swallowActivate, false, false,
+       {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
   };
   for (const Case& c : cases) {
     wstest::reset();
     WNDCLASSA again{};
-    again.lpfnWndProc = c.className == std::string("swallow") ? swallowActivate : recordingProc;
+    again.lpfnWndProc = c.proc;
     again.lpszClassName = c.className;
     ASSERT_NE(RegisterClassA(&again), 0);
     HWND h = CreateWindowExA(0, c.className, "t", WS_OVERLAPPEDWINDOW, 0, 0, 80, 80, nullptr,
