@@ -523,7 +523,6 @@ TEST_F(WinsysTest, InvalidateNullInvalidatesEveryWindowWithErase) {
 }
 
 namespace {
-HWND boxOwner = nullptr;
 int boxesOpenWhenPainted = -1;
 LRESULT paintDuringBox(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) boxesOpenWhenPainted = int(wstest::messageBoxes().size());
@@ -537,7 +536,6 @@ LRESULT paintDuringBox(HWND h, UINT m, WPARAM w, LPARAM l) {
 TEST_F(WinsysTest, MessageBoxRunsAModalLoop) {
   ASSERT_NE(registerClass("boxed", paintDuringBox), 0);
   HWND h = openShown(72, 54, "boxed");
-  boxOwner = h;
   PostMessageA(h, WM_USER, 5, 0);
   wstest::buttonDown(h, 0, 1, 1);
   wstest::tapKey(h, 'A');
