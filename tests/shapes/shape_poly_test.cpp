@@ -109,9 +109,7 @@ const EntryPoint entryPoints[] = {
 Vec weighted(int a, int b, int c, int n, const double* p, const double* q, const double* r) {
   Vec v(3);
   for (int k = 0; k < 3; ++k) v[k] = (a * p[k] + b * q[k] + c * r[k]) / n;
-  const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  for (double& x : v) x /= len;
-  return v;
+  return unit(v);
 }
 
 // The unit directions of the triangles of one face at level n, in order.
