@@ -144,13 +144,7 @@ void expectTriangle(const shapetest::Primitive& got, const std::vector<Vec>& d, 
     return;
   }
   ASSERT_EQ(got.order, (std::vector<std::string>{"n", "v", "v", "v"})) << where;
-  Vec u(3), w(3);
-  for (int c = 0; c < 3; ++c) {
-    u[c] = corner[0][c] - corner[1][c];
-    w[c] = corner[1][c] - corner[2][c];
-  }
-  const Vec n = shapetest::unitLength(
-      {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]});
+  const Vec n = shapetest::flatNormal(corner[0].data(), corner[1].data(), corner[2].data());
   EXPECT_EQ(got.normals[0], placed.normal(n)) << where << " normal";
 }
 
