@@ -268,7 +268,6 @@ void recordSpare(AppPointerEvent* e) { spareSeen = e->spare; }
 // a handler never reads an indeterminate value there.
 TEST_F(Bindings, SpareFieldReadsZero) {
   for (int kind : {appEventButtonDown, appEventButtonUp, appEventPointerMove}) {
-    SetUp();
     appBindButton(tkButtonRight, kind, recordSpare);
     spareSeen = -1;
     EXPECT_EQ(dispatch(kind, 5, 6, tkButtonRight), 1) << "kind " << kind;

@@ -54,15 +54,25 @@ class WinsysTest : public ::testing::Test {
   }
   void TearDown() override { wstest::reset(); }
 
-  // A window at outer (100, 100) with a client area of width by height.
-  HWND open(int width = 200, int height = 150) {
+  // Registers a class of its own procedure and style, without a background
+  // brush; answers what RegisterClassA answers.
+  ATOM registerClass(const char* name, WNDPROC proc, UINT style = 0) {
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc);
+  }
+  // A window of the class at outer (100, 100) with a client area of width
+  // by height.
+  HWND open(int width = 200, int height = 150, const char* className = "testClass") {
     RECT r{100, 100, 100 + width, 100 + height};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowExA(0, "testClass", "title", WS_OVERLAPPEDWINDOW, r.left, r.top,
+    return CreateWindowExA(0, className, "title", WS_OVERLAPPEDWINDOW, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   }
-  HWND openShown(int width = 200, int height = 150) {
-    HWND h = open(width, height);
+  HWND openShown(int width = 200, int height = 150, const char* className = "testClass") {
+    HWND h = open(width, height, className);
     ShowWindow(h, SW_SHOWDEFAULT);
     return h;
   }

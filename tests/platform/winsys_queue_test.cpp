@@ -377,30 +377,24 @@ LRESULT swallowActivate(HWND h, UINT m, WPARAM w, LPARAM l) {
 // window without it gets its keys as system keys, and their characters as
 // WM_SYSCHAR; Alt makes system keys of the focus window's keys too.
 TEST_F(WinsysTest, FocusComesFromDefaultActivationAndDecidesKeyMessages) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = swallowActivate;
-  wc.lpszClassName = "swallow";
-  ASSERT_NE(RegisterClassA(&wc), 0);
   struct Case {
     const char* name;
     const char* className;
+    WNDPROC proc;
     bool alt;
     bool focused;
     std::vector<UINT> messages;
   } cases[] = {
-      {"default", "testClass", false, true, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
-      {"alt held", "testClass", true, true, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
-      {"swallowed", "swallow", false, false, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+      {"default", "testClass", recordingProc, false, true, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
+      {"alt held", "testClass", recordingProc, true, true,
+       {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
+      {"swallowed", "swallow", swallowActivate, false, false,
+       {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}},
   };
   for (const Case& c : cases) {
     wstest::reset();
-    WNDCLASSA again{};
-    again.lpfnWndProc = c.className == std::string("swallow") ? swallowActivate : recordingProc;
-    again.lpszClassName = c.className;
-    ASSERT_NE(RegisterClassA(&again), 0);
-    HWND h = CreateWindowExA(0, c.className, "t", WS_OVERLAPPEDWINDOW, 0, 0, 80, 80, nullptr,
-                             nullptr, nullptr, nullptr);
-    ShowWindow(h, SW_SHOW);
+    ASSERT_NE(registerClass(c.className, c.proc), 0);
+    HWND h = openShown(72, 54, c.className);
     EXPECT_EQ(GetFocus(), c.focused ? h : nullptr) << "case " << c.name;
     if (c.alt) wstest::keyDown(h, VK_MENU);
     wstest::tapKey(h, 'Q');
@@ -499,14 +493,8 @@ TEST_F(WinsysTest, ClassStyleDecidesWhatAResizeInvalidates) {
   };
   for (const Case& c : cases) {
     wstest::reset();
-    WNDCLASSA wc{};
-    wc.style = c.style;
-    wc.lpfnWndProc = recordingProc;
-    wc.lpszClassName = "styled";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "styled", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100 + 8, 80 + 26,
-                             nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(h, SW_SHOW);
+    ASSERT_NE(registerClass("styled", recordingProc, c.style), 0);
+    HWND h = openShown(100, 80, "styled");
     settle(h);
     wstest::resize(h, c.width, c.height);
     EXPECT_EQ(wstest::paintPending(h), c.invalid) << "case " << c.name;
@@ -535,7 +523,6 @@ TEST_F(WinsysTest, InvalidateNullInvalidatesEveryWindowWithErase) {
 }
 
 namespace {
-HWND boxOwner = nullptr;
 int boxesOpenWhenPainted = -1;
 LRESULT paintDuringBox(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) boxesOpenWhenPainted = int(wstest::messageBoxes().size());
@@ -547,14 +534,8 @@ LRESULT paintDuringBox(HWND h, UINT m, WPARAM w, LPARAM l) {
 // procedures run while it is open; the owner takes no pointer input then,
 // keys go to the box, and a quit ends the box and stays for the caller.
 TEST_F(WinsysTest, MessageBoxRunsAModalLoop) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = paintDuringBox;
-  wc.lpszClassName = "boxed";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND h = CreateWindowExA(0, "boxed", "t", WS_OVERLAPPEDWINDOW, 0, 0, 80, 80, nullptr, nullptr,
-                           nullptr, nullptr);
-  ShowWindow(h, SW_SHOW);
-  boxOwner = h;
+  ASSERT_NE(registerClass("boxed", paintDuringBox), 0);
+  HWND h = openShown(72, 54, "boxed");
   PostMessageA(h, WM_USER, 5, 0);
   wstest::buttonDown(h, 0, 1, 1);
   wstest::tapKey(h, 'A');

@@ -126,12 +126,8 @@ LRESULT destroyProbe(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 TEST_F(WinsysTest, DestroyWindowSendsDestroyBeforeReturningAndDropsItsMessages) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = destroyProbe;
-  wc.lpszClassName = "probe";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND h = CreateWindowExA(0, "probe", "t", 0, 0, 0, 80, 80, nullptr, nullptr, nullptr, nullptr);
-  ShowWindow(h, SW_SHOW);
+  ASSERT_NE(registerClass("probe", destroyProbe), 0);
+  HWND h = openShown(72, 54, "probe");
   SetCapture(h);
   PostMessageA(h, WM_USER, 0, 0);
   received().clear();

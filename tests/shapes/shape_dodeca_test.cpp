@@ -72,10 +72,7 @@ void expectFaces(const double* centre, double scale, int mode, shapetest::Placem
     const double* v0 = table[faces[f][0]];
     const double* v1 = table[faces[f][1]];
     const double* v2 = table[faces[f][2]];
-    const Vec d1{v0[0] - v1[0], v0[1] - v1[1], v0[2] - v1[2]};
-    const Vec d2{v1[0] - v2[0], v1[1] - v2[1], v1[2] - v2[2]};
-    const Vec n = shapetest::unitLength({d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
-                                         d1[0] * d2[1] - d1[1] * d2[0]});
+    const Vec n = shapetest::flatNormal(v0, v1, v2);
     EXPECT_EQ(prims[f].normals[0], placement.normal(n)) << at;
     for (int k = 0; k < 5; ++k) {
       const double* t = table[faces[f][k]];

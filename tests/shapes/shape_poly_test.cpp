@@ -86,14 +86,30 @@ struct SolidTables {
 const SolidTables solidTables[3] = {
     {icosaVertices, icosaFaces, 20}, {octaVertices, octaFaces, 8}, {tetraVertices, tetraFaces, 4}};
 
+// The six entry points of the three solids: the table each draws (kind),
+// its cache type code and its primitive.
+struct EntryPoint {
+  const char* name;
+  void (*draw)(double radius);
+  int kind;
+  int type;
+  int mode;
+};
+const EntryPoint entryPoints[] = {
+    {"icosahedron wire", shapeIcosahedronWire, 0, 5, GL_LINE_LOOP},
+    {"icosahedron solid", shapeIcosahedronSolid, 0, 15, GL_TRIANGLES},
+    {"octahedron wire", shapeOctahedronWire, 1, 6, GL_LINE_LOOP},
+    {"octahedron solid", shapeOctahedronSolid, 1, 16, GL_TRIANGLES},
+    {"tetrahedron wire", shapeTetrahedronWire, 2, 7, GL_LINE_LOOP},
+    {"tetrahedron solid", shapeTetrahedronSolid, 2, 17, GL_TRIANGLES},
+};
+
 // The corner of weights (a, b, c) at level n: summed in that order, divided
 // by n, then each component divided by the length.
 Vec weighted(int a, int b, int c, int n, const double* p, const double* q, const double* r) {
   Vec v(3);
   for (int k = 0; k < 3; ++k) v[k] = (a * p[k] + b * q[k] + c * r[k]) / n;
-  const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  for (double& x : v) x /= len;
-  return v;
+  return unit(v);
 }
 
 // The unit directions of the triangles of one face at level n, in order.
@@ -128,36 +144,17 @@ void expectTriangle(const shapetest::Primitive& got, const std::vector<Vec>& d, 
     return;
   }
   ASSERT_EQ(got.order, (std::vector<std::string>{"n", "v", "v", "v"})) << where;
-  Vec u(3), w(3);
-  for (int c = 0; c < 3; ++c) {
-    u[c] = corner[0][c] - corner[1][c];
-    w[c] = corner[1][c] - corner[2][c];
-  }
-  const Vec n = shapetest::unitLength(
-      {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]});
+  const Vec n = shapetest::flatNormal(corner[0].data(), corner[1].data(), corner[2].data());
   EXPECT_EQ(got.normals[0], placed.normal(n)) << where << " normal";
 }
 
 // Every face of each table, in table order, drawn by the entry points at
 // level 1 under a software matrix: a face replaced or repeated shows.
 TEST_F(Poly, EntryPointsDrawEveryFaceOfTheirTable) {
-  struct Case {
-    const char* name;
-    void (*draw)();
-    int kind;
-    int mode;
-  } cases[] = {
-      {"icosahedron wire", [] { shapeIcosahedronWire(1.25); }, 0, GL_LINE_LOOP},
-      {"icosahedron solid", [] { shapeIcosahedronSolid(1.25); }, 0, GL_TRIANGLES},
-      {"octahedron wire", [] { shapeOctahedronWire(1.25); }, 1, GL_LINE_LOOP},
-      {"octahedron solid", [] { shapeOctahedronSolid(1.25); }, 1, GL_TRIANGLES},
-      {"tetrahedron wire", [] { shapeTetrahedronWire(1.25); }, 2, GL_LINE_LOOP},
-      {"tetrahedron solid", [] { shapeTetrahedronSolid(1.25); }, 2, GL_TRIANGLES},
-  };
-  for (const Case& c : cases) {
+  for (const EntryPoint& c : entryPoints) {
     glrec::reset();
     shapetest::Placed placed;
-    c.draw();
+    c.draw(1.25);
     EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
     const SolidTables& t = solidTables[c.kind];
     auto prims = primitives();
@@ -237,22 +234,9 @@ TEST_F(Poly, FirstTrianglesOfTheThreeSolids) {
 }
 
 TEST_F(Poly, EntryPointsUseTheirTypesAndReplay) {
-  struct Case {
-    const char* name;
-    void (*draw)();
-    int type;
-    int mode;
-  } cases[] = {
-      {"icosahedron wire", [] { shapeIcosahedronWire(2.0); }, 5, GL_LINE_LOOP},
-      {"icosahedron solid", [] { shapeIcosahedronSolid(2.0); }, 15, GL_TRIANGLES},
-      {"octahedron wire", [] { shapeOctahedronWire(2.0); }, 6, GL_LINE_LOOP},
-      {"octahedron solid", [] { shapeOctahedronSolid(2.0); }, 16, GL_TRIANGLES},
-      {"tetrahedron wire", [] { shapeTetrahedronWire(2.0); }, 7, GL_LINE_LOOP},
-      {"tetrahedron solid", [] { shapeTetrahedronSolid(2.0); }, 17, GL_TRIANGLES},
-  };
-  for (const Case& c : cases) {
+  for (const EntryPoint& c : entryPoints) {
     glrec::reset();
-    c.draw();
+    c.draw(2.0);
     EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
     EXPECT_EQ(primitives().front().mode, c.mode) << "case " << c.name;
     ASSERT_NE(shapeCacheBuckets[c.type], nullptr) << "case " << c.name;
@@ -261,7 +245,7 @@ TEST_F(Poly, EntryPointsUseTheirTypesAndReplay) {
     for (const auto& p : primitives())
       for (const Vec& v : p.vertices) EXPECT_NEAR(dot(v, v), 4.0, 1e-14) << "case " << c.name;
     glrec::reset();
-    c.draw();
+    c.draw(2.0);
     EXPECT_EQ(glrec::names(), std::vector<std::string>{"glCallList"}) << "case " << c.name;
   }
 }

@@ -22,6 +22,15 @@ inline Vec unitLength(Vec v) {
   return {v[0] * r, v[1] * r, v[2] * r};
 }
 
+// The flat normal of the corners a, b, c: (a - b) x (b - c), made unit by
+// unitLength.
+inline Vec flatNormal(const double* a, const double* b, const double* c) {
+  const double u[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  const double w[3] = {b[0] - c[0], b[1] - c[1], b[2] - c[2]};
+  return unitLength(
+      {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]});
+}
+
 // Where the software stack must send points and normals after translations
 // and scales applied to an identity entry, worked out on their own: such an
 // entry stays diagonal, so each component needs only its own factor.
