@@ -238,6 +238,7 @@ TEST_F(Poly, EntryPointsUseTheirTypesAndReplay) {
     glrec::reset();
     c.draw(2.0);
     EXPECT_EQ(glrec::count("glNewList"), 1) << "case " << c.name;
+    ASSERT_FALSE(primitives().empty()) << "case " << c.name << ": nothing drawn";
     EXPECT_EQ(primitives().front().mode, c.mode) << "case " << c.name;
     ASSERT_NE(shapeCacheBuckets[c.type], nullptr) << "case " << c.name;
     EXPECT_EQ(shapeCacheBuckets[c.type]->params[0], 2.0) << "case " << c.name;
