@@ -273,10 +273,11 @@ class X11Test : public ::testing::Test {
     XSync(d, False);
   }
 
-  // Waits until a put replaces the marker, then reads the whole window back:
-  // every pixel must be `rgb`.
-  ::testing::AssertionResult showsExactly(Window xid, int width, int height, std::uint32_t rgb) {
-    auto end = Clock::now() + std::chrono::seconds(3);
+  // Waits up to ms milliseconds (reading at least once) until a put replaces
+  // the marker, then reads the whole window back: every pixel must be `rgb`.
+  ::testing::AssertionResult showsExactly(Window xid, int width, int height, std::uint32_t rgb,
+                                          int ms = 3000) {
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
     do {
       XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
       if (!image) return ::testing::AssertionFailure() << "XGetImage failed";
@@ -468,8 +469,11 @@ TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
     return XGetWindowAttributes(d, xid, &a) && a.map_state == IsViewable;
   }));
   // On a busy machine the expose may come late: wait for the frame to show.
-  EXPECT_TRUE(pumpUntil([&] { return bool(showsExactly(xid, 200, 150, frameColours[2])); }))
-      << showsExactly(xid, 200, 150, frameColours[2]).message();
+  ::testing::AssertionResult shown = ::testing::AssertionFailure();
+  EXPECT_TRUE(pumpUntil([&] {
+    shown = showsExactly(xid, 200, 150, frameColours[2], 0);
+    return bool(shown);
+  })) << shown.message();
   f.close();
 }
 
