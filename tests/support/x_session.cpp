@@ -178,18 +178,9 @@ bool managerPlaces(Display* dpy, Clock::time_point end) {
   bool placed = false;
   Window frame = None;
   while (Clock::now() < end) {
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(dpy, probe, &rootReturn, &parent, &children, &count)) {
-      if (children) XFree(children);
-      if (parent != rootReturn) {
-        frame = parent;
-        int atX = 0, atY = 0;
-        Window child;
-        XTranslateCoordinates(dpy, probe, rootWindow, 0, 0, &atX, &atY, &child);
-        placed = atX == x && atY == y;
-        break;
-      }
+    if ((frame = frameOf(dpy, probe)) != 0) {
+      placed = clientOrigin(dpy, probe) == Point{x, y};
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -299,6 +290,33 @@ Window findViewableByUtf8Name(Display* dpy, const std::string& title) {
 bool viewable(Display* dpy, Window w) {
   XWindowAttributes a;
   return w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+Point clientOrigin(Display* dpy, Window w) {
+  Point p;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &p.x, &p.y, &child);
+  return p;
+}
+
+Window frameOf(Display* dpy, Window w) {
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, w, &rootReturn, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent != rootReturn ? parent : 0;
+}
+
+void sendClose(Display* dpy, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &e);
+  XSync(dpy, False);
 }
 
 Window waitForWindow(Display* dpy, const std::string& title, int timeoutMs) {

@@ -129,18 +129,6 @@ bool sawMessage(UINT message, WPARAM wParam) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// What a window manager sends when its close button is pressed.
-void sendClose(Display* d, Window xid) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xid;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, xid, False, NoEventMask, &e);
-  XSync(d, False);
-}
-
 // Forks the user of a box: on a connection of its own, waits until the box
 // titled `caption` is on the screen, does `act`, then waits up to 5 seconds
 // for the box to go. Exits 0 when it went, 5 when it had to close the box
@@ -157,7 +145,7 @@ pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
     if (!xsession::findWindow(d, caption)) _exit(0);
     usleep(10000);
   }
-  sendClose(d, box);
+  xsession::sendClose(d, box);
   _exit(5);
 }
 
@@ -486,11 +474,9 @@ TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
 
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(probe(), xid, &a));
-  int x, y;
-  Window child;
-  XTranslateCoordinates(probe(), xid, a.root, 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 100);
+  xsession::Point at = xsession::clientOrigin(probe(), xid);
+  EXPECT_EQ(at.x, 100);
+  EXPECT_EQ(at.y, 100);
   EXPECT_EQ(a.width, 200);
   EXPECT_EQ(a.height, 150);
 
@@ -792,7 +778,7 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
   Window xid = waitViewable("close");
   ASSERT_NE(xid, 0u);
   seen.clear();
-  sendClose(probe(), xid);
+  xsession::sendClose(probe(), xid);
 
   alarm(20);  // a loop that never ends fails the test instead of hanging it
   MSG m;
@@ -846,7 +832,7 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
         XTranslateCoordinates(d, box, a.root, a.width / 2, a.height - 28, &x, &y, &child);
         run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
       } else {
-        sendClose(d, xsession::findWindow(d, c.caption));
+        xsession::sendClose(d, xsession::findWindow(d, c.caption));
       }
     });
     ASSERT_GE(helper, 0);
@@ -906,7 +892,7 @@ TEST_F(X11Test, MessageBoxKeepsDispatchingTheProgramsMessages) {
     // the display still reaches the box.
     onMessage = [&](UINT message) {
       if (c.way != expose || !boxOpen || message != WM_PAINT) return;
-      sendClose(probe(), findByTitle(c.caption));
+      xsession::sendClose(probe(), findByTitle(c.caption));
       for (int i = 0; i < 20; ++i) {
         MSG m;
         PeekMessageA(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE);
@@ -914,9 +900,9 @@ TEST_F(X11Test, MessageBoxKeepsDispatchingTheProgramsMessages) {
       }
     };
     pid_t user = forkUser(c.caption, [&](Display* d) {
-      if (c.way == posted) sendClose(d, xsession::findWindow(d, c.caption));
+      if (c.way == posted) xsession::sendClose(d, xsession::findWindow(d, c.caption));
       if (c.way == expose) XClearArea(d, xid, 0, 0, 0, 0, True);
-      if (c.way == closeWindow) sendClose(d, xid);
+      if (c.way == closeWindow) xsession::sendClose(d, xid);
       XSync(d, False);
     });
     ASSERT_GE(user, 0);
@@ -1057,14 +1043,6 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
   EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
 }
 
-// Where the server shows the window's client area on the screen.
-POINT clientOnScreen(Display* d, Window xid) {
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  return POINT{x, y};
-}
-
 // The manager reparents the window into its frame: the window stays at the
 // asked place (its client area where the stand-in's metrics put it), and a
 // move through the manager gives WM_MOVE with the new client origin.
@@ -1074,12 +1052,8 @@ TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMo
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("move");
   ASSERT_NE(xid, 0u);
-  Window rootReturn, parent, *children = nullptr;
-  unsigned count = 0;
-  ASSERT_TRUE(XQueryTree(probe(), xid, &rootReturn, &parent, &children, &count));
-  if (children) XFree(children);
-  EXPECT_NE(parent, rootReturn) << "the manager did not put the window in a frame";
-  POINT start = clientOnScreen(probe(), xid);
+  EXPECT_NE(xsession::frameOf(probe(), xid), 0u) << "the manager did not put the window in a frame";
+  xsession::Point start = xsession::clientOrigin(probe(), xid);
   EXPECT_EQ(start.x, 100);
   EXPECT_EQ(start.y, 100);
 
@@ -1092,9 +1066,9 @@ TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMo
     ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
                                std::to_string(m.y)},
                               display));
-    POINT now{};
+    xsession::Point now;
     bool moved = pumpUntil([&] {
-      now = clientOnScreen(probe(), xid);
+      now = xsession::clientOrigin(probe(), xid);
       if (now.x == start.x && now.y == start.y) return false;
       for (auto s = seen.rbegin(); s != seen.rend(); ++s)
         if (s->message == WM_MOVE)
@@ -1123,14 +1097,14 @@ TEST_F(X11UnderOpenboxTest, ToolkitPointerPositionFollowsManagerMoves) {
     int x, y;
   };
   const Move moves[] = {{300, 200}, {40, 500}};
-  POINT before = clientOnScreen(d, xid);
+  xsession::Point before = xsession::clientOrigin(d, xid);
   for (Move m : moves) {
     ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
                                std::to_string(m.y)},
                               display));
-    POINT now{};
+    xsession::Point now;
     ASSERT_TRUE(pumpUntil([&] {
-      now = clientOnScreen(d, xid);
+      now = xsession::clientOrigin(d, xid);
       return now.x != before.x || now.y != before.y;
     })) << "case " << m.x << "," << m.y << ": not moved";
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, now.x + 13, now.y + 17);
