@@ -362,10 +362,31 @@ class X11NoShmTest : public X11Test {
   std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
 };
 
+// Where the tests under a manager have it move a window's frame to, in turn.
+struct Move {
+  int x, y;
+};
+const Move managerMoves[] = {{300, 200}, {40, 500}};
+
 // Under a window manager, as on every desktop: the window is put in the
 // manager's frame, and the manager minimises, restores and moves it.
 class X11UnderOpenboxTest : public X11Test {
   bool withManager() const override { return true; }
+
+ protected:
+  // Has the manager move the window (xdotool windowmove), then runs the queue
+  // until the server shows its client area somewhere other than `from`;
+  // *now is where.
+  void moveByManager(Window xid, Move m, xsession::Point from, xsession::Point* now) {
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display))
+        << "case " << m.x << "," << m.y;
+    ASSERT_TRUE(pumpUntil([&] {
+      *now = xsession::clientOrigin(probe(), xid);
+      return !(*now == from);
+    })) << "case " << m.x << "," << m.y << ": not moved";
+  }
 };
 
 // The next frame is drawn and flushed while the server has not yet read the
@@ -1057,19 +1078,13 @@ TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMo
   EXPECT_EQ(start.x, 100);
   EXPECT_EQ(start.y, 100);
 
-  struct Move {
-    int x, y;
-  };
-  const Move moves[] = {{300, 200}, {40, 500}};
-  for (Move m : moves) {
+  for (Move m : managerMoves) {
     seen.clear();
-    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
-                               std::to_string(m.y)},
-                              display));
     xsession::Point now;
+    ASSERT_NO_FATAL_FAILURE(moveByManager(xid, m, start, &now));
     bool moved = pumpUntil([&] {
       now = xsession::clientOrigin(probe(), xid);
-      if (now.x == start.x && now.y == start.y) return false;
+      if (now == start) return false;
       for (auto s = seen.rbegin(); s != seen.rend(); ++s)
         if (s->message == WM_MOVE)
           return GET_X_LPARAM(s->lParam) == now.x && GET_Y_LPARAM(s->lParam) == now.y;
@@ -1093,20 +1108,10 @@ TEST_F(X11UnderOpenboxTest, ToolkitPointerPositionFollowsManagerMoves) {
   Window xid = waitViewable("toolkit");
   ASSERT_NE(xid, 0u);
   Display* d = probe();
-  struct Move {
-    int x, y;
-  };
-  const Move moves[] = {{300, 200}, {40, 500}};
   xsession::Point before = xsession::clientOrigin(d, xid);
-  for (Move m : moves) {
-    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
-                               std::to_string(m.y)},
-                              display));
+  for (Move m : managerMoves) {
     xsession::Point now;
-    ASSERT_TRUE(pumpUntil([&] {
-      now = xsession::clientOrigin(d, xid);
-      return now.x != before.x || now.y != before.y;
-    })) << "case " << m.x << "," << m.y << ": not moved";
+    ASSERT_NO_FATAL_FAILURE(moveByManager(xid, m, before, &now));
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, now.x + 13, now.y + 17);
     XSync(d, False);
     int x = -1, y = -1;
