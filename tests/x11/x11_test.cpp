@@ -130,17 +130,18 @@ bool sawMessage(UINT message, WPARAM wParam) {
 int run(const std::string& command) { return std::system(command.c_str()); }
 
 // Forks the user of a box: on a connection of its own, waits until the box
-// titled `caption` is on the screen, does `act`, then waits up to 5 seconds
-// for the box to go. Exits 0 when it went, 5 when it had to close the box
-// itself; 2 and 3 when there was no display or no box.
-pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
+// titled `caption` is on the screen, does `act` with that connection and the
+// box, then waits up to 5 seconds for the box to go. Exits 0 when it went, 5
+// when it had to close the box itself; 2 and 3 when there was no display or
+// no box.
+pid_t forkUser(const char* caption, const std::function<void(Display*, Window box)>& act) {
   pid_t user = fork();
   if (user != 0) return user;
   Display* d = XOpenDisplay(nullptr);
   if (!d) _exit(2);
   Window box = xsession::waitForWindow(d, caption, 5000);
   if (!box) _exit(3);
-  act(d);
+  act(d, box);
   for (int i = 0; i < 500; ++i) {
     if (!xsession::findWindow(d, caption)) _exit(0);
     usleep(10000);
@@ -840,12 +841,11 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
   ASSERT_NE(owner, 0u);
   for (const Case& c : cases) {
     // The user: waits for the box, then dismisses it.
-    pid_t helper = forkUser(c.caption, [&](Display* d) {
+    pid_t helper = forkUser(c.caption, [&](Display* d, Window box) {
       usleep(100000);
       if (c.way == key) {
         run(std::string("xdotool key ") + c.keyName);
       } else if (c.way == click) {
-        Window box = xsession::findWindow(d, c.caption);
         XWindowAttributes a;
         XGetWindowAttributes(d, box, &a);
         int x, y;
@@ -853,7 +853,7 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
         XTranslateCoordinates(d, box, a.root, a.width / 2, a.height - 28, &x, &y, &child);
         run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
       } else {
-        xsession::sendClose(d, xsession::findWindow(d, c.caption));
+        xsession::sendClose(d, box);
       }
     });
     ASSERT_GE(helper, 0);
@@ -920,8 +920,8 @@ TEST_F(X11Test, MessageBoxKeepsDispatchingTheProgramsMessages) {
         usleep(10000);
       }
     };
-    pid_t user = forkUser(c.caption, [&](Display* d) {
-      if (c.way == posted) xsession::sendClose(d, xsession::findWindow(d, c.caption));
+    pid_t user = forkUser(c.caption, [&](Display* d, Window box) {
+      if (c.way == posted) xsession::sendClose(d, box);
       if (c.way == expose) XClearArea(d, xid, 0, 0, 0, 0, True);
       if (c.way == closeWindow) xsession::sendClose(d, xid);
       XSync(d, False);
@@ -970,7 +970,7 @@ TEST_F(X11Test, LostConnectionWhileAMessageBoxIsOpenEndsTheProgramWithOneLine) {
         if (!w) _exit(2);
         pumpFor(200);
         pid_t server = this->server.pid();
-        forkUser("Box lost", [server](Display*) {
+        forkUser("Box lost", [server](Display*, Window) {
           kill(server, SIGTERM);
           _exit(0);  // its own connection is lost too
         });
