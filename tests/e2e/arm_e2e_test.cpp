@@ -66,20 +66,15 @@ class ArmOnXvfb : public ::testing::Test {
   // Polls the window until the picture passes the test or 5 s go by; returns
   // the last picture.
   xsession::Image waitFor(const std::function<bool(const xsession::Image&)>& test) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     xsession::Image im;
-    do {
+    waitUntil([&] {
       im = xsession::capture(dpy_, win_);
-      if (im.width > 0 && test(im)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
+      return im.width > 0 && test(im);
+    });
     return im;
   }
 
-  void press(const std::string& key) {
-    ASSERT_TRUE(xsession::run({"xdotool", "key", "--clearmodifiers", key}, xvfb_.display(), 5000))
-        << "xdotool key " << key;
-  }
+  void press(const std::string& key) { xdotool({"key", "--clearmodifiers", key}); }
 
   void xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
@@ -169,6 +164,14 @@ int largestDifference(const xsession::Image& a, const xsession::Image& b) {
   return most;
 }
 
+// Whether the picture is a replay of `of`: the same size, each channel within
+// one step (the first paint draws while it records the box, which Mesa
+// rounds a little differently from a replay).
+bool replayOf(const xsession::Image& im, const xsession::Image& of) {
+  int d = largestDifference(im, of);
+  return d >= 0 && d <= 1;
+}
+
 TEST_F(ArmOnXvfb, KeysTurnTheArmAndOppositeKeysRestoreIt) {
   // The first paint draws while it records the box, which Mesa rounds a
   // little differently from a replay: one round trip gives the replayed
@@ -178,7 +181,7 @@ TEST_F(ArmOnXvfb, KeysTurnTheArmAndOppositeKeysRestoreIt) {
   EXPECT_FALSE(turned == first_) << "Left changed nothing";
   press("Right");
   xsession::Image base =
-      waitFor([&](const xsession::Image& im) { return largestDifference(im, first_) == 1 || im == first_; });
+      waitFor([&](const xsession::Image& im) { return replayOf(im, first_); });
   ASSERT_GE(largestDifference(base, first_), 0);
   ASSERT_LE(largestDifference(base, first_), 1) << "Right after Left is not the first picture";
 
@@ -253,10 +256,7 @@ TEST_F(ArmUnderOpenbox, ManagerMoveKeepsThePictureAndTheKeys) {
   EXPECT_EQ(at.y, 200);
   // A repaint may come with the move: a replay, within one step of a
   // channel of the first paint.
-  auto same = [&](const xsession::Image& im) {
-    int d = largestDifference(im, first_);
-    return d >= 0 && d <= 1;
-  };
+  auto same = [&](const xsession::Image& im) { return replayOf(im, first_); };
   xsession::Image moved = waitFor(same);
   EXPECT_TRUE(same(moved)) << "the picture changed with the move";
   press("Left");
@@ -282,12 +282,9 @@ TEST_F(ArmUnderOpenbox, MinimiseAndRestoreGiveTheSamePicture) {
         << "case " << restore << ": not restored";
     // The restore paints again: a replay, which may differ from the first
     // paint (which recorded the box) by one step of a channel.
-    xsession::Image back = waitFor([&](const xsession::Image& im) {
-      int d = largestDifference(im, first_);
-      return d >= 0 && d <= 1;
-    });
-    int d = largestDifference(back, first_);
-    EXPECT_TRUE(d >= 0 && d <= 1) << "case " << restore << ": the picture differs by " << d;
+    xsession::Image back = waitFor([&](const xsession::Image& im) { return replayOf(im, first_); });
+    EXPECT_TRUE(replayOf(back, first_))
+        << "case " << restore << ": the picture differs by " << largestDifference(back, first_);
     XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
     XSync(dpy_, False);
     press("Up");
