@@ -21,10 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// `keepFd` stays open in the child; with `dieWithParent` the child gets
-// SIGTERM when the thread that started it ends.
+// `pipeFd` becomes the child's standard output with Output::keepStdout, its
+// standard error otherwise; `keepFd` stays open in the child; with
+// `dieWithParent` the child gets SIGTERM when the thread that started it ends.
 pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
-               const std::string& display, Output output, int stderrFd, int keepFd,
+               const std::string& display, Output output, int pipeFd, int keepFd,
                bool dieWithParent) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -39,7 +40,7 @@ pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
     if (output != Output::inherit) dup2(null, 1);
     if (output == Output::discard) dup2(null, 2);
   }
-  if (stderrFd >= 0) dup2(stderrFd, 2);
+  if (pipeFd >= 0) dup2(pipeFd, output == Output::keepStdout ? 1 : 2);
   for (int fd = 3; fd < 1024; ++fd) {
     if (fd != keepFd) close(fd);
   }
@@ -52,7 +53,7 @@ pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
 Child spawn(const std::string& path, const std::vector<std::string>& argv,
             const std::string& display, Output output) {
   Child child;
-  if (output != Output::keepStderr) {
+  if (output != Output::keepStderr && output != Output::keepStdout) {
     child.pid = forkExec(path, argv, display, output, -1, -1, false);
     return child;
   }
@@ -64,7 +65,7 @@ Child spawn(const std::string& path, const std::vector<std::string>& argv,
     close(fds[0]);
     return child;
   }
-  child.stderrFd = fds[0];
+  (output == Output::keepStdout ? child.stdoutFd : child.stderrFd) = fds[0];
   return child;
 }
 

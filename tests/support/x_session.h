@@ -21,11 +21,13 @@ enum class Output {
   inherit,     // the caller's
   discard,     // both to /dev/null
   keepStderr,  // standard error to a pipe (Child::stderrFd), output to /dev/null
+  keepStdout,  // standard output to a pipe (Child::stdoutFd), error the caller's
 };
 
 struct Child {
   pid_t pid = -1;
   int stderrFd = -1;  // the read end of the pipe, with Output::keepStderr
+  int stdoutFd = -1;  // the read end of the pipe, with Output::keepStdout
 };
 
 // Starts `path` with argv as given (argv[0] is what it sees) and DISPLAY set
