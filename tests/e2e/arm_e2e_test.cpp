@@ -66,20 +66,15 @@ class ArmOnXvfb : public ::testing::Test {
   // Polls the window until the picture passes the test or 5 s go by; returns
   // the last picture.
   xsession::Image waitFor(const std::function<bool(const xsession::Image&)>& test) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     xsession::Image im;
-    do {
+    waitUntil([&] {
       im = xsession::capture(dpy_, win_);
-      if (im.width > 0 && test(im)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
+      return im.width > 0 && test(im);
+    });
     return im;
   }
 
-  void press(const std::string& key) {
-    ASSERT_TRUE(xsession::run({"xdotool", "key", "--clearmodifiers", key}, xvfb_.display(), 5000))
-        << "xdotool key " << key;
-  }
+  void press(const std::string& key) { xdotool({"key", "--clearmodifiers", key}); }
 
   void xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
@@ -87,12 +82,6 @@ class ArmOnXvfb : public ::testing::Test {
     std::string line;
     for (const std::string& a : argv) line += a + " ";
     ASSERT_TRUE(xsession::run(argv, xvfb_.display(), 5000)) << line;
-  }
-
-  // Where the server shows the client area on the screen.
-  void clientOrigin(int* x, int* y) {
-    Window child;
-    XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
   }
 
   // Waits up to 5 s for the condition; whether it came.
@@ -137,11 +126,9 @@ void expectAtTheAskedPlace(Display* dpy, Window win, const xsession::Image& firs
   EXPECT_EQ(a.height, 400);
   // The outer corner goes to (100, 100); the client area lies inside the
   // frame that the stand-in's metrics describe.
-  int x = -1, y = -1;
-  Window child;
-  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 100 + GetSystemMetrics(SM_CXFRAME));
-  EXPECT_EQ(y, 100 + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) +
+  xsession::Point at = xsession::clientOrigin(dpy, win);
+  EXPECT_EQ(at.x, 100 + GetSystemMetrics(SM_CXFRAME));
+  EXPECT_EQ(at.y, 100 + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) +
                    GetSystemMetrics(SM_CYFRAME));
   EXPECT_EQ(first.width, 400);
   EXPECT_NE(first.at(200, 200), 0u) << "the arm crosses the middle";
@@ -153,15 +140,11 @@ TEST_F(ArmOnXvfb, WindowIs400By400AtTheAskedPlace) { expectAtTheAskedPlace(dpy_,
 // Under a manager the same, with the manager's frame around the client area.
 TEST_F(ArmUnderOpenbox, WindowIs400By400AtTheAskedPlaceInTheManagersFrame) {
   expectAtTheAskedPlace(dpy_, win_, first_);
-  Window rootWindow, frame, *children = nullptr;
-  unsigned count = 0;
-  ASSERT_TRUE(XQueryTree(dpy_, win_, &rootWindow, &frame, &children, &count));
-  if (children) XFree(children);
-  ASSERT_NE(frame, rootWindow) << "no frame around the window";
+  Window frame = xsession::frameOf(dpy_, win_);
+  ASSERT_NE(frame, 0u) << "no frame around the window";
   XWindowAttributes f;
   ASSERT_TRUE(XGetWindowAttributes(dpy_, frame, &f));
-  int x = 0, y = 0;
-  clientOrigin(&x, &y);
+  auto [x, y] = xsession::clientOrigin(dpy_, win_);
   EXPECT_LT(f.x, x) << "the frame begins left of the client area";
   EXPECT_LT(f.y, y) << "the frame's title bar is above the client area";
   EXPECT_GE(f.x + f.width, x + 400);
@@ -181,6 +164,14 @@ int largestDifference(const xsession::Image& a, const xsession::Image& b) {
   return most;
 }
 
+// Whether the picture is a replay of `of`: the same size, each channel within
+// one step (the first paint draws while it records the box, which Mesa
+// rounds a little differently from a replay).
+bool replayOf(const xsession::Image& im, const xsession::Image& of) {
+  int d = largestDifference(im, of);
+  return d >= 0 && d <= 1;
+}
+
 TEST_F(ArmOnXvfb, KeysTurnTheArmAndOppositeKeysRestoreIt) {
   // The first paint draws while it records the box, which Mesa rounds a
   // little differently from a replay: one round trip gives the replayed
@@ -190,7 +181,7 @@ TEST_F(ArmOnXvfb, KeysTurnTheArmAndOppositeKeysRestoreIt) {
   EXPECT_FALSE(turned == first_) << "Left changed nothing";
   press("Right");
   xsession::Image base =
-      waitFor([&](const xsession::Image& im) { return largestDifference(im, first_) == 1 || im == first_; });
+      waitFor([&](const xsession::Image& im) { return replayOf(im, first_); });
   ASSERT_GE(largestDifference(base, first_), 0);
   ASSERT_LE(largestDifference(base, first_), 1) << "Right after Left is not the first picture";
 
@@ -213,17 +204,7 @@ TEST_F(ArmOnXvfb, EscapeEndsAtOnceWithStatusZero) {
 }
 
 TEST_F(ArmOnXvfb, CloseButtonEndsWithStatusZero) {
-  Atom protocols = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-  Atom deleteWindow = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
-  XEvent e = {};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = win_;
-  e.xclient.message_type = protocols;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(deleteWindow);
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy_, win_, False, NoEventMask, &e);
-  XSync(dpy_, False);
+  xsession::sendClose(dpy_, win_);
   expectExitZero(3000, "close button");
 }
 
@@ -264,22 +245,18 @@ TEST_F(ArmUnderOpenbox, ManagerResizeReprojects) {
 
 // A move keeps the picture, and the arm still turns at its new place.
 TEST_F(ArmUnderOpenbox, ManagerMoveKeepsThePictureAndTheKeys) {
-  int x0 = 0, y0 = 0;
-  clientOrigin(&x0, &y0);
+  const xsession::Point start = xsession::clientOrigin(dpy_, win_);
   xdotool({"windowmove", std::to_string(win_), "300", "200"});
-  int x = x0, y = y0;
+  xsession::Point at = start;
   EXPECT_TRUE(waitUntil([&] {
-    clientOrigin(&x, &y);
-    return x != x0 || y != y0;
+    at = xsession::clientOrigin(dpy_, win_);
+    return !(at == start);
   })) << "not moved";
-  EXPECT_EQ(x, 300);
-  EXPECT_EQ(y, 200);
+  EXPECT_EQ(at.x, 300);
+  EXPECT_EQ(at.y, 200);
   // A repaint may come with the move: a replay, within one step of a
   // channel of the first paint.
-  auto same = [&](const xsession::Image& im) {
-    int d = largestDifference(im, first_);
-    return d >= 0 && d <= 1;
-  };
+  auto same = [&](const xsession::Image& im) { return replayOf(im, first_); };
   xsession::Image moved = waitFor(same);
   EXPECT_TRUE(same(moved)) << "the picture changed with the move";
   press("Left");
@@ -305,12 +282,9 @@ TEST_F(ArmUnderOpenbox, MinimiseAndRestoreGiveTheSamePicture) {
         << "case " << restore << ": not restored";
     // The restore paints again: a replay, which may differ from the first
     // paint (which recorded the box) by one step of a channel.
-    xsession::Image back = waitFor([&](const xsession::Image& im) {
-      int d = largestDifference(im, first_);
-      return d >= 0 && d <= 1;
-    });
-    int d = largestDifference(back, first_);
-    EXPECT_TRUE(d >= 0 && d <= 1) << "case " << restore << ": the picture differs by " << d;
+    xsession::Image back = waitFor([&](const xsession::Image& im) { return replayOf(im, first_); });
+    EXPECT_TRUE(replayOf(back, first_))
+        << "case " << restore << ": the picture differs by " << largestDifference(back, first_);
     XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
     XSync(dpy_, False);
     press("Up");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -26,21 +25,16 @@ struct Found {
 // arm_screenshot --find TITLE on the display: its exit status and output.
 Found find(const std::string& display, const std::string& title) {
   Found r;
-  int fds[2];
-  if (pipe(fds) != 0) return r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    setenv("DISPLAY", display.c_str(), 1);
-    execl(SCREENSHOT_PATH, SCREENSHOT_PATH, "--find", title.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  r.out = xsession::readAll(fds[0]);
+  xsession::Child tool = xsession::spawn(SCREENSHOT_PATH, {SCREENSHOT_PATH, "--find", title},
+                                         display, xsession::Output::keepStdout);
+  if (tool.pid < 0) return r;
+  r.out = xsession::readAll(tool.stdoutFd);
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (!xsession::waitExit(tool.pid, 10000, &status)) {
+    xsession::stop(tool.pid);
+    return r;
+  }
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   return r;
 }
 

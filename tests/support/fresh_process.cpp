@@ -31,6 +31,14 @@ std::string describe(int status) {
   return "ended with wait status " + std::to_string(status);
 }
 
+// Whether this process runs the current test alone and once (as ctest runs
+// each test): then no other test ran before it, and the process is in the
+// state a new one would be in.
+bool onlyTestOfThisProcess() {
+  return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+         GTEST_FLAG_GET(repeat) == 1;
+}
+
 }  // namespace
 
 bool runInFreshProcess() {
@@ -45,6 +53,7 @@ bool runInFreshProcess() {
     }
     return false;
   }
+  if (onlyTestOfThisProcess()) return false;
 
   char self[4096];
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -9,7 +9,9 @@ namespace armtest {
 // Runs the current test again, alone, in a new process of this program (as
 // GoogleTest's threadsafe death tests do) and records its result here.
 // Returns true in the calling process, which must then return from the test;
-// false in the new process, which goes on with the test's body.
+// false in the new process, which goes on with the test's body. A process
+// that runs only this test, once, is such a new process already: false there
+// at once.
 bool runInFreshProcess();
 
 }  // namespace armtest

@@ -21,10 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// `keepFd` stays open in the child; with `dieWithParent` the child gets
-// SIGTERM when the thread that started it ends.
+// `pipeFd` becomes the child's standard output with Output::keepStdout, its
+// standard error otherwise; `keepFd` stays open in the child; with
+// `dieWithParent` the child gets SIGTERM when the thread that started it ends.
 pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
-               const std::string& display, Output output, int stderrFd, int keepFd,
+               const std::string& display, Output output, int pipeFd, int keepFd,
                bool dieWithParent) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -39,7 +40,7 @@ pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
     if (output != Output::inherit) dup2(null, 1);
     if (output == Output::discard) dup2(null, 2);
   }
-  if (stderrFd >= 0) dup2(stderrFd, 2);
+  if (pipeFd >= 0) dup2(pipeFd, output == Output::keepStdout ? 1 : 2);
   for (int fd = 3; fd < 1024; ++fd) {
     if (fd != keepFd) close(fd);
   }
@@ -52,7 +53,7 @@ pid_t forkExec(const std::string& path, const std::vector<std::string>& argv,
 Child spawn(const std::string& path, const std::vector<std::string>& argv,
             const std::string& display, Output output) {
   Child child;
-  if (output != Output::keepStderr) {
+  if (output != Output::keepStderr && output != Output::keepStdout) {
     child.pid = forkExec(path, argv, display, output, -1, -1, false);
     return child;
   }
@@ -64,7 +65,7 @@ Child spawn(const std::string& path, const std::vector<std::string>& argv,
     close(fds[0]);
     return child;
   }
-  child.stderrFd = fds[0];
+  (output == Output::keepStdout ? child.stdoutFd : child.stderrFd) = fds[0];
   return child;
 }
 
@@ -178,18 +179,9 @@ bool managerPlaces(Display* dpy, Clock::time_point end) {
   bool placed = false;
   Window frame = None;
   while (Clock::now() < end) {
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(dpy, probe, &rootReturn, &parent, &children, &count)) {
-      if (children) XFree(children);
-      if (parent != rootReturn) {
-        frame = parent;
-        int atX = 0, atY = 0;
-        Window child;
-        XTranslateCoordinates(dpy, probe, rootWindow, 0, 0, &atX, &atY, &child);
-        placed = atX == x && atY == y;
-        break;
-      }
+    if ((frame = frameOf(dpy, probe)) != 0) {
+      placed = clientOrigin(dpy, probe) == Point{x, y};
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -299,6 +291,33 @@ Window findViewableByUtf8Name(Display* dpy, const std::string& title) {
 bool viewable(Display* dpy, Window w) {
   XWindowAttributes a;
   return w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+Point clientOrigin(Display* dpy, Window w) {
+  Point p;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &p.x, &p.y, &child);
+  return p;
+}
+
+Window frameOf(Display* dpy, Window w) {
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, w, &rootReturn, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent != rootReturn ? parent : 0;
+}
+
+void sendClose(Display* dpy, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &e);
+  XSync(dpy, False);
 }
 
 Window waitForWindow(Display* dpy, const std::string& title, int timeoutMs) {

@@ -21,11 +21,13 @@ enum class Output {
   inherit,     // the caller's
   discard,     // both to /dev/null
   keepStderr,  // standard error to a pipe (Child::stderrFd), output to /dev/null
+  keepStdout,  // standard output to a pipe (Child::stdoutFd), error the caller's
 };
 
 struct Child {
   pid_t pid = -1;
   int stderrFd = -1;  // the read end of the pipe, with Output::keepStderr
+  int stdoutFd = -1;  // the read end of the pipe, with Output::keepStdout
 };
 
 // Starts `path` with argv as given (argv[0] is what it sees) and DISPLAY set
@@ -96,6 +98,20 @@ Window findWindow(Display* dpy, const std::string& title);
 // holds any title as given; WM_NAME is Latin-1 and may not); 0 when none.
 Window findViewableByUtf8Name(Display* dpy, const std::string& title);
 bool viewable(Display* dpy, Window w);
+// Where the server shows the window's origin on the screen; (0, 0) when it
+// cannot say.
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+Point clientOrigin(Display* dpy, Window w);
+// The window manager's frame around the window: its parent when that is not
+// the root; 0 when it has none (or the window is gone).
+Window frameOf(Display* dpy, Window w);
+// What a window manager sends when the window's close button is pressed
+// (WM_DELETE_WINDOW); sent at once.
+void sendClose(Display* dpy, Window w);
 // That window once it is viewable; 0 when it is not within timeoutMs.
 Window waitForWindow(Display* dpy, const std::string& title, int timeoutMs);
 

@@ -129,35 +129,24 @@ bool sawMessage(UINT message, WPARAM wParam) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// What a window manager sends when its close button is pressed.
-void sendClose(Display* d, Window xid) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xid;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, xid, False, NoEventMask, &e);
-  XSync(d, False);
-}
-
 // Forks the user of a box: on a connection of its own, waits until the box
-// titled `caption` is on the screen, does `act`, then waits up to 5 seconds
-// for the box to go. Exits 0 when it went, 5 when it had to close the box
-// itself; 2 and 3 when there was no display or no box.
-pid_t forkUser(const char* caption, const std::function<void(Display*)>& act) {
+// titled `caption` is on the screen, does `act` with that connection and the
+// box, then waits up to 5 seconds for the box to go. Exits 0 when it went, 5
+// when it had to close the box itself; 2 and 3 when there was no display or
+// no box.
+pid_t forkUser(const char* caption, const std::function<void(Display*, Window box)>& act) {
   pid_t user = fork();
   if (user != 0) return user;
   Display* d = XOpenDisplay(nullptr);
   if (!d) _exit(2);
   Window box = xsession::waitForWindow(d, caption, 5000);
   if (!box) _exit(3);
-  act(d);
+  act(d, box);
   for (int i = 0; i < 500; ++i) {
     if (!xsession::findWindow(d, caption)) _exit(0);
     usleep(10000);
   }
-  sendClose(d, box);
+  xsession::sendClose(d, box);
   _exit(5);
 }
 
@@ -273,10 +262,11 @@ class X11Test : public ::testing::Test {
     XSync(d, False);
   }
 
-  // Waits until a put replaces the marker, then reads the whole window back:
-  // every pixel must be `rgb`.
-  ::testing::AssertionResult showsExactly(Window xid, int width, int height, std::uint32_t rgb) {
-    auto end = Clock::now() + std::chrono::seconds(3);
+  // Waits up to ms milliseconds (reading at least once) until a put replaces
+  // the marker, then reads the whole window back: every pixel must be `rgb`.
+  ::testing::AssertionResult showsExactly(Window xid, int width, int height, std::uint32_t rgb,
+                                          int ms = 3000) {
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
     do {
       XImage* image = XGetImage(probe(), xid, 0, 0, width, height, AllPlanes, ZPixmap);
       if (!image) return ::testing::AssertionFailure() << "XGetImage failed";
@@ -373,10 +363,31 @@ class X11NoShmTest : public X11Test {
   std::vector<const char*> disabledExtensions() const override { return {"MIT-SHM"}; }
 };
 
+// Where the tests under a manager have it move a window's frame to, in turn.
+struct Move {
+  int x, y;
+};
+const Move managerMoves[] = {{300, 200}, {40, 500}};
+
 // Under a window manager, as on every desktop: the window is put in the
 // manager's frame, and the manager minimises, restores and moves it.
 class X11UnderOpenboxTest : public X11Test {
   bool withManager() const override { return true; }
+
+ protected:
+  // Has the manager move the window (xdotool windowmove), then runs the queue
+  // until the server shows its client area somewhere other than `from`;
+  // *now is where.
+  void moveByManager(Window xid, Move m, xsession::Point from, xsession::Point* now) {
+    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
+                               std::to_string(m.y)},
+                              display))
+        << "case " << m.x << "," << m.y;
+    ASSERT_TRUE(pumpUntil([&] {
+      *now = xsession::clientOrigin(probe(), xid);
+      return !(*now == from);
+    })) << "case " << m.x << "," << m.y << ": not moved";
+  }
 };
 
 // The next frame is drawn and flushed while the server has not yet read the
@@ -468,8 +479,11 @@ TEST_F(X11Test, ExposeShowsTheLastFrameAgain) {
     return XGetWindowAttributes(d, xid, &a) && a.map_state == IsViewable;
   }));
   // On a busy machine the expose may come late: wait for the frame to show.
-  EXPECT_TRUE(pumpUntil([&] { return bool(showsExactly(xid, 200, 150, frameColours[2])); }))
-      << showsExactly(xid, 200, 150, frameColours[2]).message();
+  ::testing::AssertionResult shown = ::testing::AssertionFailure();
+  EXPECT_TRUE(pumpUntil([&] {
+    shown = showsExactly(xid, 200, 150, frameColours[2], 0);
+    return bool(shown);
+  })) << shown.message();
   f.close();
 }
 
@@ -482,11 +496,9 @@ TEST_F(X11Test, PresentedFrameIsWhatTheServerShows) {
 
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(probe(), xid, &a));
-  int x, y;
-  Window child;
-  XTranslateCoordinates(probe(), xid, a.root, 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 100);
+  xsession::Point at = xsession::clientOrigin(probe(), xid);
+  EXPECT_EQ(at.x, 100);
+  EXPECT_EQ(at.y, 100);
   EXPECT_EQ(a.width, 200);
   EXPECT_EQ(a.height, 150);
 
@@ -788,7 +800,7 @@ TEST_F(X11Test, CloseButtonArrivesAsCloseAndEndsTheLoop) {
   Window xid = waitViewable("close");
   ASSERT_NE(xid, 0u);
   seen.clear();
-  sendClose(probe(), xid);
+  xsession::sendClose(probe(), xid);
 
   alarm(20);  // a loop that never ends fails the test instead of hanging it
   MSG m;
@@ -829,12 +841,11 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
   ASSERT_NE(owner, 0u);
   for (const Case& c : cases) {
     // The user: waits for the box, then dismisses it.
-    pid_t helper = forkUser(c.caption, [&](Display* d) {
+    pid_t helper = forkUser(c.caption, [&](Display* d, Window box) {
       usleep(100000);
       if (c.way == key) {
         run(std::string("xdotool key ") + c.keyName);
       } else if (c.way == click) {
-        Window box = xsession::findWindow(d, c.caption);
         XWindowAttributes a;
         XGetWindowAttributes(d, box, &a);
         int x, y;
@@ -842,7 +853,7 @@ TEST_F(X11Test, MessageBoxIsDismissedByItsButtonKeysAndCloseButton) {
         XTranslateCoordinates(d, box, a.root, a.width / 2, a.height - 28, &x, &y, &child);
         run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
       } else {
-        sendClose(d, xsession::findWindow(d, c.caption));
+        xsession::sendClose(d, box);
       }
     });
     ASSERT_GE(helper, 0);
@@ -902,17 +913,17 @@ TEST_F(X11Test, MessageBoxKeepsDispatchingTheProgramsMessages) {
     // the display still reaches the box.
     onMessage = [&](UINT message) {
       if (c.way != expose || !boxOpen || message != WM_PAINT) return;
-      sendClose(probe(), findByTitle(c.caption));
+      xsession::sendClose(probe(), findByTitle(c.caption));
       for (int i = 0; i < 20; ++i) {
         MSG m;
         PeekMessageA(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE);
         usleep(10000);
       }
     };
-    pid_t user = forkUser(c.caption, [&](Display* d) {
-      if (c.way == posted) sendClose(d, xsession::findWindow(d, c.caption));
+    pid_t user = forkUser(c.caption, [&](Display* d, Window box) {
+      if (c.way == posted) xsession::sendClose(d, box);
       if (c.way == expose) XClearArea(d, xid, 0, 0, 0, 0, True);
-      if (c.way == closeWindow) sendClose(d, xid);
+      if (c.way == closeWindow) xsession::sendClose(d, xid);
       XSync(d, False);
     });
     ASSERT_GE(user, 0);
@@ -959,7 +970,7 @@ TEST_F(X11Test, LostConnectionWhileAMessageBoxIsOpenEndsTheProgramWithOneLine) {
         if (!w) _exit(2);
         pumpFor(200);
         pid_t server = this->server.pid();
-        forkUser("Box lost", [server](Display*) {
+        forkUser("Box lost", [server](Display*, Window) {
           kill(server, SIGTERM);
           _exit(0);  // its own connection is lost too
         });
@@ -1053,14 +1064,6 @@ TEST_F(X11UnderOpenboxTest, MinimiseGivesZeroSizeAndRestoreTheRealSize) {
   EXPECT_TRUE(pumpUntil([&] { return serverShowsPattern(xid, 240, 180, 0); }));
 }
 
-// Where the server shows the window's client area on the screen.
-POINT clientOnScreen(Display* d, Window xid) {
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  return POINT{x, y};
-}
-
 // The manager reparents the window into its frame: the window stays at the
 // asked place (its client area where the stand-in's metrics put it), and a
 // move through the manager gives WM_MOVE with the new client origin.
@@ -1070,28 +1073,18 @@ TEST_F(X11UnderOpenboxTest, WindowKeepsItsPlaceInTheFrameAndManagerMovesGiveWmMo
   ASSERT_NE(w, nullptr);
   Window xid = waitViewable("move");
   ASSERT_NE(xid, 0u);
-  Window rootReturn, parent, *children = nullptr;
-  unsigned count = 0;
-  ASSERT_TRUE(XQueryTree(probe(), xid, &rootReturn, &parent, &children, &count));
-  if (children) XFree(children);
-  EXPECT_NE(parent, rootReturn) << "the manager did not put the window in a frame";
-  POINT start = clientOnScreen(probe(), xid);
+  EXPECT_NE(xsession::frameOf(probe(), xid), 0u) << "the manager did not put the window in a frame";
+  xsession::Point start = xsession::clientOrigin(probe(), xid);
   EXPECT_EQ(start.x, 100);
   EXPECT_EQ(start.y, 100);
 
-  struct Move {
-    int x, y;
-  };
-  const Move moves[] = {{300, 200}, {40, 500}};
-  for (Move m : moves) {
+  for (Move m : managerMoves) {
     seen.clear();
-    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
-                               std::to_string(m.y)},
-                              display));
-    POINT now{};
+    xsession::Point now;
+    ASSERT_NO_FATAL_FAILURE(moveByManager(xid, m, start, &now));
     bool moved = pumpUntil([&] {
-      now = clientOnScreen(probe(), xid);
-      if (now.x == start.x && now.y == start.y) return false;
+      now = xsession::clientOrigin(probe(), xid);
+      if (now == start) return false;
       for (auto s = seen.rbegin(); s != seen.rend(); ++s)
         if (s->message == WM_MOVE)
           return GET_X_LPARAM(s->lParam) == now.x && GET_Y_LPARAM(s->lParam) == now.y;
@@ -1115,20 +1108,10 @@ TEST_F(X11UnderOpenboxTest, ToolkitPointerPositionFollowsManagerMoves) {
   Window xid = waitViewable("toolkit");
   ASSERT_NE(xid, 0u);
   Display* d = probe();
-  struct Move {
-    int x, y;
-  };
-  const Move moves[] = {{300, 200}, {40, 500}};
-  POINT before = clientOnScreen(d, xid);
-  for (Move m : moves) {
-    ASSERT_TRUE(xsession::run({"xdotool", "windowmove", std::to_string(xid), std::to_string(m.x),
-                               std::to_string(m.y)},
-                              display));
-    POINT now{};
-    ASSERT_TRUE(pumpUntil([&] {
-      now = clientOnScreen(d, xid);
-      return now.x != before.x || now.y != before.y;
-    })) << "case " << m.x << "," << m.y << ": not moved";
+  xsession::Point before = xsession::clientOrigin(d, xid);
+  for (Move m : managerMoves) {
+    xsession::Point now;
+    ASSERT_NO_FATAL_FAILURE(moveByManager(xid, m, before, &now));
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, now.x + 13, now.y + 17);
     XSync(d, False);
     int x = -1, y = -1;
